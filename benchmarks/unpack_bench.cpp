@@ -7,7 +7,7 @@
 //                                                with as many bytes, written
 //                                                in 16 KB pieces, no inflating
 // Prints "RESULT <name> <value>" lines for benchmarks/run.sh.
-#include "update/archive/file_handle.h"
+#include "common/scoped_handle.h"
 #include "update/update_window.h"
 
 #include <windows.h>
@@ -141,7 +141,7 @@ int WriteOnly(const wchar_t* zip, const wchar_t* folder)
         }
         size_t split = entry.name.find_last_of(L"/\\");
         EnsureFolder(base.c_str(), split == std::wstring::npos ? L"" : entry.name.substr(0, split + 1).c_str());
-        ScopedFileHandle file(CreateFileW((base + entry.name).c_str(), GENERIC_WRITE, 0, nullptr,
+        ScopedHandle file(CreateFileW((base + entry.name).c_str(), GENERIC_WRITE, 0, nullptr,
                                           CREATE_ALWAYS, FILE_ATTRIBUTE_ARCHIVE, nullptr));
         ok = ok && file.IsValid();
         for (uint32_t left = entry.bytes; ok && left > 0;) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "scoped_handle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -14,8 +16,8 @@
 int RunCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr);
 
 // RunCommand that hands the started process to the caller, who may wait for
-// it and must close it; null when it was not started.
-HANDLE StartCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr);
+// it; an empty handle when it was not started.
+ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr);
 
 // "taskkill /f /t /im " + imageName, run hidden; the empty name starts nothing.
 int KillProcessByName(const std::string& imageName);

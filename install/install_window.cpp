@@ -6,6 +6,7 @@
 #include "common/command_runner.h"
 #include "common/install_time.h"
 #include "common/program_folder.h"
+#include "common/scoped_handle.h"
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
 
@@ -46,8 +47,8 @@ void LaunchThroughShortcut(const std::wstring& shortcut)
     launch.lpFile = shortcut.c_str();
     launch.lpParameters = L"-a a";
     launch.nShow = SW_SHOW;
-    if (ShellExecuteExW(&launch) && launch.hProcess != nullptr)
-        CloseHandle(launch.hProcess);
+    ShellExecuteExW(&launch);
+    ScopedHandle started(launch.hProcess);  // never waited for
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "config_reader.h"
 
-#include "archive/file_handle.h"
 #include "common/program_folder.h"
+#include "common/scoped_handle.h"
 #include "update_window.h"
 
 #include <windows.h>
@@ -48,7 +48,7 @@ bool TakeLine(std::string line, std::string& downloadPath)
 
 void ReadDownloadPath(const std::string& path, std::string& downloadPath)
 {
-    ScopedFileHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+    ScopedHandle file(CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())

@@ -53,8 +53,6 @@ void CUpdateMain::InstallPackage()
     // Xcopy from the system folder, never a planted one beside the updater.
     // Its process is kept: "delskin.bat" removes "skin", so the new version
     // is offered only once the copy out of it has ended.
-    if (m_hCopyProcess != nullptr)
-        CloseHandle(m_hCopyProcess);
     m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
     XShapeText_SetText(m_hTextDownLoadShow, L"正在安装更新....");
     XBtn_SetText(m_hBtnInstallUpdate, L"安装更新中...");
@@ -85,11 +83,9 @@ void CUpdateMain::RunNewVersion()
 
 bool CUpdateMain::CopyEnded()
 {
-    if (m_hCopyProcess != nullptr && WaitForSingleObject(m_hCopyProcess, 0) == WAIT_TIMEOUT)
+    if (m_hCopyProcess && WaitForSingleObject(m_hCopyProcess.Get(), 0) == WAIT_TIMEOUT)
         return false;
-    if (m_hCopyProcess != nullptr)
-        CloseHandle(m_hCopyProcess);
-    m_hCopyProcess = nullptr;
+    m_hCopyProcess.Reset();
     return true;
 }
 

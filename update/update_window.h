@@ -3,6 +3,7 @@
 // "tallmere.cnf", unpacks it into "skin", copies that over the program
 // folder and starts the new "Morvane.exe", one button click at a time.
 #include "archive/archive_reader.h"
+#include "common/scoped_handle.h"
 #include "toolkit/xcgui.h"
 
 #include <cstdint>
@@ -11,13 +12,6 @@
 class CUpdateMain {
 public:
     CUpdateMain() = default;
-    // Inline: the archive layer builds this class's unpacking without the
-    // install steps.
-    ~CUpdateMain()
-    {
-        if (m_hCopyProcess != nullptr)
-            CloseHandle(m_hCopyProcess);
-    }
     CUpdateMain(const CUpdateMain&) = delete;
     CUpdateMain& operator=(const CUpdateMain&) = delete;
 
@@ -40,7 +34,7 @@ public:
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download
     int32_t m_nInstallPos = 0;            // install animation counter
-    HANDLE m_hCopyProcess = nullptr;      // the Xcopy over the product, while it runs
+    ScopedHandle m_hCopyProcess;          // the Xcopy over the product, while it runs
     std::string m_strStep = "download";   // "download", "downloadzip" or "runnewvision"
     HELE m_hEleUpdateMain = nullptr;      // main area, redrawn after text changes
     HELE m_hProgressBar = nullptr;

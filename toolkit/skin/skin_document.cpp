@@ -1,5 +1,7 @@
 #include "skin/skin_document.h"
 
+#include "common/scoped_handle.h"
+
 #include <windows.h>
 
 namespace kit {
@@ -11,10 +13,11 @@ constexpr DWORD kMaxSkinFileBytes = 16 * 1024 * 1024;
 
 bool ReadWholeFile(const std::wstring& path, std::string& bytes)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    ScopedHandle owned(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owned)
         return false;
+    HANDLE file = owned.Get();
     LARGE_INTEGER size{};
     bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxSkinFileBytes;
     if (ok) {
@@ -24,7 +27,6 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes)
              (ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
               read == bytes.size());
     }
-    CloseHandle(file);
     return ok;
 }
 

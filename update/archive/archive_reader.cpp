@@ -4,7 +4,7 @@
 #include "entry_attributes.h"
 #include "entry_name.h"
 #include "entry_times.h"
-#include "file_handle.h"
+#include "common/scoped_handle.h"
 
 #include <unzip.h>
 
@@ -91,7 +91,7 @@ private:
     int32_t CopyEntryData(HANDLE target);
     void CloseEntryData();
 
-    ScopedFileHandle m_file;
+    ScopedHandle m_file;
     unzFile m_zip = nullptr;
     int32_t m_entryCount = 0;
     int32_t m_position = -1;   // entry minizip stands on, -1 before the first
@@ -312,7 +312,7 @@ int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name)
         return ArcInflateFailed;
 
     MakeReplaceable(target);
-    ScopedFileHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    ScopedHandle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       entry.attributes, nullptr));
     if (!file.IsValid())
         return ArcCannotOpen;

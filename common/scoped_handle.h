@@ -1,0 +1,67 @@
+#pragma once
+// Owners of Windows handles: each closes its handle on every path, is
+// move-only, and can hand the handle on (Release) or take a new one (Reset).
+#include <windows.h>
+
+#include <utility>
+
+template <typename Traits>
+class UniqueHandle {
+public:
+    using Handle = typename Traits::Handle;
+
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : m_handle(handle) {}
+    ~UniqueHandle() { Reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.Release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept
+    {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+
+    Handle Get() const { return m_handle; }
+    bool IsValid() const { return Traits::IsValid(m_handle); }
+    explicit operator bool() const { return IsValid(); }
+
+    void Reset(Handle handle = Traits::Invalid())
+    {
+        if (IsValid())
+            Traits::Close(m_handle);
+        m_handle = handle;
+    }
+    Handle Release() { return std::exchange(m_handle, Traits::Invalid()); }
+
+private:
+    Handle m_handle = Traits::Invalid();
+};
+
+// Kernel objects: processes, threads, files. Windows reports failure with
+// null for some calls and INVALID_HANDLE_VALUE for others; neither is closed.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { CloseHandle(h); }
+};
+
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { FindClose(h); }
+};
+
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { RegCloseKey(h); }
+};
+
+using ScopedHandle = UniqueHandle<KernelHandleTraits>;  // process, thread, file
+using ScopedFindHandle = UniqueHandle<FindHandleTraits>;
+using ScopedRegistryKey = UniqueHandle<RegistryKeyTraits>;
