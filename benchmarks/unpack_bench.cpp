@@ -1,6 +1,6 @@
 // Measures the updater's unpacking of a package, and the two limits it
 // works between, each in a process that does nothing else:
-//   unpack_bench unpack  <update.zip> <folder>   CUpdateMain::UnzipPackage
+//   unpack_bench unpack  <update.zip> <folder>   CPackageUnpacker::UnzipPackage
 //   unpack_bench inflate <update.zip>            every entry inflated into one
 //                                                16 KB buffer, nothing written
 //   unpack_bench write   <update.zip> <folder>   the same folders and files
@@ -8,7 +8,7 @@
 //                                                in 16 KB pieces, no inflating
 // Prints "RESULT <name> <value>" lines for benchmarks/run.sh.
 #include "common/scoped_handle.h"
-#include "update/update_window.h"
+#include "update/archive/package_unpacker.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -85,9 +85,9 @@ int Unpack(const wchar_t* zip, const wchar_t* folder)
     // The footprint of a process that has loaded everything and is about to
     // unpack; the peak afterwards bounds what the unpacking added.
     PROCESS_MEMORY_COUNTERS idle = Memory();
-    CUpdateMain updater;
+    CPackageUnpacker unpacker;
     Stopwatch watch;
-    bool unpacked = updater.UnzipPackage(folder, zip);
+    bool unpacked = unpacker.UnzipPackage(folder, zip);
     double seconds = watch.Seconds();
     PROCESS_MEMORY_COUNTERS after = Memory();
     Result("seconds", seconds);
@@ -97,7 +97,7 @@ int Unpack(const wchar_t* zip, const wchar_t* folder)
     Result("peak_private_mib", MiB(after.PeakPagefileUsage));
     if (!unpacked)
         std::fprintf(stderr, "unpack_bench: UnzipPackage failed (0x%X)\n",
-                     static_cast<unsigned>(updater.m_nArchiveResult));
+                     static_cast<unsigned>(unpacker.m_nArchiveResult));
     return unpacked ? 0 : 1;
 }
 

@@ -7,18 +7,19 @@
 namespace {
 
 // Grows until the whole path fits: a cut path would name another folder.
-std::string ModulePath()
+template <typename Char, typename Call>
+std::basic_string<Char> ModulePath(Call getModuleFileName)
 {
-    std::vector<char> buffer(256, '\0');
+    std::vector<Char> buffer(256, Char());
     for (;;) {
-        DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD n = getModuleFileName(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0)
-            return std::string();
+            return std::basic_string<Char>();
         if (n < buffer.size() - 1)
-            return std::string(buffer.data(), n);
+            return std::basic_string<Char>(buffer.data(), n);
         if (buffer.size() >= 32768)
-            return std::string();
-        buffer.assign(buffer.size() * 2, '\0');
+            return std::basic_string<Char>();
+        buffer.assign(buffer.size() * 2, Char());
     }
 }
 
@@ -41,5 +42,10 @@ std::string FolderOfPath(const std::string& path)
 
 std::string GetProgramFolder()
 {
-    return FolderOfPath(ModulePath());
+    return FolderOfPath(ModulePath<char>(GetModuleFileNameA));
+}
+
+std::wstring GetProgramPathW()
+{
+    return ModulePath<wchar_t>(GetModuleFileNameW);
 }

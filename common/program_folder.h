@@ -5,6 +5,10 @@
 // behind it; empty when Windows cannot tell the path.
 std::string GetProgramFolder();
 
+// Full path of the running program's own file, in UTF-16; empty when
+// Windows cannot tell it.
+std::wstring GetProgramPathW();
+
 // The cut itself, exposed for tests: the text before the last "\" character
 // (a double-byte character whose second byte is 0x5C is not a separator).
 std::string FolderOfPath(const std::string& path);

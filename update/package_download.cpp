@@ -14,8 +14,11 @@ void CUpdateMain::DownloadPackage(std::string address)
     std::wstring target;
     AnsiToWide(m_strAppDir + "\\" + "update.zip", target);
 
-    // A cached copy would be an old package.
+    // A cached copy would be an old package; so would the file of an earlier
+    // transfer, were this one to fail and the next click install it.
     DeleteUrlCacheEntryW(url.c_str());
+    SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(target.c_str());
     CBindStatusBack callback(m_hProgressBar);
     // Where the transfer dispatches window messages while it runs, a click
     // meanwhile would unpack a half-written package or start a second

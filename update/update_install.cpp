@@ -3,8 +3,11 @@
 #include "update_install.h"
 
 #include "common/command_runner.h"
+#include "common/program_folder.h"
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
+#include "folder_tree.h"
+#include "running_product.h"
 #include "update_window.h"
 
 #include <shellapi.h>
@@ -14,6 +17,7 @@ namespace {
 constexpr UINT_PTR kInstallTimer = 1;
 constexpr UINT kInstallTimerPeriodMs = 200;
 constexpr int32_t kInstallStep = 5;
+constexpr DWORD kProductStopMs = 10000;
 
 }  // namespace
 
@@ -35,12 +39,21 @@ int CUpdateMain::OnBtnInstallUpdate(BOOL* pbHandled)
     return 0;
 }
 
+bool CUpdateMain::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
+{
+    return m_unpacker.UnzipPackage(folder, archive);
+}
+
 void CUpdateMain::InstallPackage()
 {
     std::wstring folder;
     AnsiToWide(m_strAppDir, folder);
     const std::wstring archive = folder + L"\\update.zip";
     const std::wstring unpackFolder = folder + L"\\skin";
+    if (!EndPendingReplace())
+        return;
+    // Only this package's files may be copied, not what an earlier unpack left.
+    RemoveFolderTree(unpackFolder);
     if (!UnzipPackage(unpackFolder, archive)) {
         XShapeText_SetText(m_hTextDownLoadShow, L"安装包加载失败，请重新下载....");
         XBtn_SetText(m_hBtnInstallUpdate, L"下载安装包");
@@ -48,17 +61,84 @@ void CUpdateMain::InstallPackage()
         m_strStep = "downloadzip";
         return;
     }
-    std::string skin;
-    WideToAnsi(unpackFolder, skin);
-    // Xcopy from the system folder, never a planted one beside the updater.
-    // Its process is kept: "delskin.bat" removes "skin", so the new version
-    // is offered only once the copy out of it has ended.
-    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
+    if (!StartReplace(folder, unpackFolder)) {
+        ShowReplaceFailure(m_replace->Outcome());
+        m_replace.reset();
+        return;
+    }
     XShapeText_SetText(m_hTextDownLoadShow, L"正在安装更新....");
     XBtn_SetText(m_hBtnInstallUpdate, L"安装更新中...");
     XProgBar_SetPos(m_hProgressBar, 0);
     XEle_RedrawEle(m_hEleUpdateMain, FALSE);
     SetTimer(XWnd_GetHWND(g_hWindow), kInstallTimer, kInstallTimerPeriodMs, ForwardTimerTick);
+}
+
+// The user asked for the new version, so the old one is stopped: its image
+// must be free to be replaced. Whatever the copy will overwrite is moved
+// aside first, then the copy starts.
+bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& unpackFolder)
+{
+    StopProduct(folder, kProductStopMs);
+    m_replace.emplace(folder, m_unpacker.Package(), GetProgramPathW());
+    if (!m_replace->Prepare())
+        return false;
+    std::string skin;
+    WideToAnsi(unpackFolder, skin);
+    // Xcopy from the system folder, never a planted one beside the updater.
+    // Its process is kept: the copy is checked, and "delskin.bat" may run,
+    // only once it has ended.
+    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
+    return true;
+}
+
+// A click while a copy runs starts the install anew; the running copy is
+// first waited for and checked, so two replaces never overlap.
+bool CUpdateMain::EndPendingReplace()
+{
+    if (!m_replace)
+        return true;
+    if (m_hCopyProcess)
+        WaitForSingleObject(m_hCopyProcess.Get(), INFINITE);
+    ReplaceOutcome outcome = FinishReplace();
+    if (outcome != ReplaceOutcome::Replaced) {
+        KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
+        ShowReplaceFailure(outcome);
+    }
+    return outcome == ReplaceOutcome::Replaced;
+}
+
+ReplaceOutcome CUpdateMain::FinishReplace()
+{
+    DWORD exitCode = 1;
+    const bool copied = m_hCopyProcess && GetExitCodeProcess(m_hCopyProcess.Get(), &exitCode) &&
+                        exitCode == 0;
+    m_hCopyProcess.Reset();
+    ReplaceOutcome outcome = m_replace ? m_replace->Finish(copied) : ReplaceOutcome::Replaced;
+    m_replace.reset();
+    if (outcome == ReplaceOutcome::Replaced) {
+        std::wstring folder;
+        AnsiToWide(m_strAppDir, folder);
+        RemoveFolderTree(folder + L"\\skin");
+    }
+    return outcome;
+}
+
+void CUpdateMain::ShowReplaceFailure(ReplaceOutcome outcome)
+{
+    // The step stays "download": the next click unpacks and tries again.
+    XShapeText_SetText(m_hTextDownLoadShow, outcome == ReplaceOutcome::Restored
+                                                ? L"更新失败，已恢复原版本"
+                                                : L"更新失败，请重新安装 Morvane");
+    XBtn_SetText(m_hBtnInstallUpdate, L"重新安装");
+    XEle_RedrawEle(m_hEleUpdateMain, FALSE);
+}
+
+void CUpdateMain::ShowInstallFinish()
+{
+    XShapeText_SetText(m_hTextDownLoadShow, L"安装完成");
+    XBtn_SetText(m_hBtnInstallUpdate, L"运行新版本");
+    XEle_RedrawEle(m_hEleUpdateMain, FALSE);
+    m_strStep = "runnewvision";
 }
 
 void CUpdateMain::DownloadAgain()
@@ -81,18 +161,16 @@ void CUpdateMain::RunNewVersion()
     XWnd_CloseWindow(g_hWindow);
 }
 
-bool CUpdateMain::CopyEnded()
+bool CUpdateMain::CopyRunning() const
 {
-    if (m_hCopyProcess && WaitForSingleObject(m_hCopyProcess.Get(), 0) == WAIT_TIMEOUT)
-        return false;
-    m_hCopyProcess.Reset();
-    return true;
+    return m_hCopyProcess && WaitForSingleObject(m_hCopyProcess.Get(), 0) == WAIT_TIMEOUT;
 }
 
-// A copy that outlasts the animation holds the bar at 100 until it ends.
+// A copy that outlasts the animation holds the bar at 100 until it ends;
+// then the copy is checked, and only a whole one offers the new version.
 int CUpdateMain::OnProgress(WPARAM, LPARAM, BOOL* pbHandled)
 {
-    const bool finished = m_nInstallPos >= 100 && CopyEnded();
+    const bool finished = m_nInstallPos >= 100 && !CopyRunning();
     if (m_nInstallPos < 100)
         m_nInstallPos += kInstallStep;
     XProgBar_SetPos(m_hProgressBar, m_nInstallPos);
@@ -100,11 +178,12 @@ int CUpdateMain::OnProgress(WPARAM, LPARAM, BOOL* pbHandled)
     // The finish texts after the bar: setting the bar raises its change
     // event, which at 100 would put "下载完成！" over "安装完成".
     if (finished) {
-        XShapeText_SetText(m_hTextDownLoadShow, L"安装完成");
-        XBtn_SetText(m_hBtnInstallUpdate, L"运行新版本");
-        XEle_RedrawEle(m_hEleUpdateMain, FALSE);
-        m_strStep = "runnewvision";
         KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
+        ReplaceOutcome outcome = FinishReplace();
+        if (outcome == ReplaceOutcome::Replaced)
+            ShowInstallFinish();
+        else
+            ShowReplaceFailure(outcome);
     }
     *pbHandled = TRUE;
     return 0;

@@ -15,6 +15,8 @@ HELE FindElement(const wchar_t* idName)
 
 void CUpdateMain::InitWindow()
 {
+    // The file an earlier update renamed to replace the running updater.
+    RemoveUpdaterLeftover(GetProgramPathW());
     const std::string folder = GetProgramFolder();
     if (!LoadSkinWindow(BuildSkinPaths(folder, "mainSkin", "Update.xml")))
         return;

@@ -2,11 +2,13 @@
 // The updater's window: downloads "update.zip" from the address in
 // "tallmere.cnf", unpacks it into "skin", copies that over the program
 // folder and starts the new "Morvane.exe", one button click at a time.
-#include "archive/archive_reader.h"
+#include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
+#include "product_replace.h"
 #include "toolkit/xcgui.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CUpdateMain {
@@ -20,21 +22,18 @@ public:
 
     void ReadConfig();                         // config_reader.cpp
     void DownloadPackage(std::string address); // package_download.cpp
-    bool UnzipPackage(const std::wstring& folder, const std::wstring& archive);
-    static bool FolderExists(const std::wstring& path);
-    static bool CreateFolderTree(const std::wstring& path);
+    bool UnzipPackage(const std::wstring& folder, const std::wstring& archive);  // update_install.cpp
 
     int OnProgress(WPARAM wParam, LPARAM lParam, BOOL* pbHandled);  // update_install.cpp
     int OnProgressBarChange(int position, BOOL* pbHandled);         // package_download.cpp
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
 
-    HARCHIVE m_hArchive = nullptr;        // archive being unpacked
-    int32_t m_nArchiveResult = ArcOk;     // last result of the archive reader
-    ArchiveEntry m_archiveEntry = {};     // entry being extracted
+    CPackageUnpacker m_unpacker;          // unpacks "update.zip" and lists what it held
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download
     int32_t m_nInstallPos = 0;            // install animation counter
-    ScopedHandle m_hCopyProcess;          // the Xcopy over the product, while it runs
+    ScopedHandle m_hCopyProcess;          // the Xcopy over the product, until it is checked
+    std::optional<CProductReplace> m_replace;  // the replace the running copy belongs to
     std::string m_strStep = "download";   // "download", "downloadzip" or "runnewvision"
     HELE m_hEleUpdateMain = nullptr;      // main area, redrawn after text changes
     HELE m_hProgressBar = nullptr;
@@ -43,7 +42,12 @@ public:
 
 private:
     void InstallPackage();
+    bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder);
+    bool EndPendingReplace();
+    ReplaceOutcome FinishReplace();
+    void ShowInstallFinish();
+    void ShowReplaceFailure(ReplaceOutcome outcome);
     void DownloadAgain();
     void RunNewVersion();
-    bool CopyEnded();
+    bool CopyRunning() const;
 };

@@ -1,7 +1,7 @@
 // Findings of the hostile archive suite, each pinned down as a case of its
 // own: what the generator found, and the free-space refusal.
 #include "test_files.h"
-#include "update/update_window.h"
+#include "update/archive/package_unpacker.h"
 #include "zip_layout.h"
 #include "zip_writer.h"
 
@@ -20,7 +20,7 @@ protected:
     {
         RemoveTree(Skin());
         EXPECT_TRUE(WriteFileBytes(Zip(), bytes));
-        return m_updater.UnzipPackage(Skin(), Zip());
+        return m_unpacker.UnzipPackage(Skin(), Zip());
     }
     std::vector<std::wstring> Unpacked() const
     {
@@ -38,7 +38,7 @@ protected:
     }
 
     ScopedTempFolder m_temp{L"regression"};
-    CUpdateMain m_updater;
+    CPackageUnpacker m_unpacker;
 };
 
 ZipEntryPlan File(const std::string& name, const std::string& data)
@@ -83,7 +83,7 @@ std::string ArchiveDeclaring(const std::vector<uint32_t>& sizes)
 TEST_F(ArchiveRegression, EndRecordCutShortIsRefused)
 {
     const std::string whole = BuildZip({File("a.txt", "alpha"), File("b/c.txt", "gamma")});
-    ASSERT_TRUE(Unpack(whole)) << std::hex << m_updater.m_nArchiveResult;
+    ASSERT_TRUE(Unpack(whole)) << std::hex << m_unpacker.m_nArchiveResult;
     for (size_t missing = 1; missing <= 21; ++missing) {
         SCOPED_TRACE(missing);
         EXPECT_FALSE(Unpack(whole.substr(0, whole.size() - missing)));
@@ -99,12 +99,12 @@ TEST_F(ArchiveRegression, DeclaredSizesBeyondTheFreeSpaceAreRefusedBeforeAnythin
     const uint64_t entries = (FreeBytes(Skin()) + (16ull << 30)) / 0x7FFFFFFF + 1;
     ASSERT_TRUE(entries < 60000);
     EXPECT_FALSE(Unpack(ArchiveDeclaring(std::vector<uint32_t>(entries, 0x7FFFFFFF))));
-    EXPECT_EQ(m_updater.m_nArchiveResult, ArcNoSpace);
+    EXPECT_EQ(m_unpacker.m_nArchiveResult, ArcNoSpace);
     EXPECT_TRUE(Unpacked().empty());
 
     // Two such entries fit: the first file is written, the lying second fails.
     EXPECT_FALSE(Unpack(ArchiveDeclaring({0x7FFFFFFF, 0x7FFFFFFF})));
-    EXPECT_NE(m_updater.m_nArchiveResult, ArcNoSpace);
+    EXPECT_NE(m_unpacker.m_nArchiveResult, ArcNoSpace);
     EXPECT_EQ(Unpacked(), std::vector<std::wstring>{L"first.txt"});
 }
 
@@ -127,6 +127,6 @@ TEST_F(ArchiveRegression, Zip64SizesThatWouldWrapTheSumAreRefused)
         WriteLittleEndian(bytes, span->offset, span->size, 0xFFFFFFFF);
     }
     EXPECT_FALSE(Unpack(bytes));
-    EXPECT_EQ(m_updater.m_nArchiveResult, ArcNoSpace);
+    EXPECT_EQ(m_unpacker.m_nArchiveResult, ArcNoSpace);
     EXPECT_TRUE(Unpacked().empty());
 }

@@ -7,7 +7,7 @@
 // problem and "END <cases> <accepted> <refused> <damaged>" at the end.
 #include "archive_mutants.h"
 #include "test_files.h"
-#include "update/update_window.h"
+#include "update/archive/package_unpacker.h"
 
 #include <windows.h>
 
@@ -166,10 +166,10 @@ int wmain(int argc, wchar_t** argv)
             report.Fail("cannot write the archive");
             break;
         }
-        CUpdateMain updater;
+        CPackageUnpacker unpacker;
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        bool unpacked = updater.UnzipPackage(box.skin, box.archive);
+        bool unpacked = unpacker.UnzipPackage(box.skin, box.archive);
         QueryPerformanceCounter(&end);
         (unpacked ? accepted : refused)++;
         damaged += archiveCase.damaged ? 1 : 0;

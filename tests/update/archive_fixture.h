@@ -1,7 +1,7 @@
 #pragma once
 // A temporary product folder holding "update.zip" (built by the test) and the
 // staging folder "skin" that the updater unpacks it into.
-#include "update/update_window.h"
+#include "update/archive/package_unpacker.h"
 #include "test_files.h"
 #include "zip_writer.h"
 
@@ -20,16 +20,16 @@ protected:
     {
         ASSERT_TRUE(WriteFileBytes(Zip(), BuildZip(entries)));
     }
-    bool Unpack() { return m_updater.UnzipPackage(Skin(), Zip()); }
+    bool Unpack() { return m_unpacker.UnzipPackage(Skin(), Zip()); }
     bool Unpack(const std::vector<ZipEntryPlan>& entries)
     {
         WriteZip(entries);
         return Unpack();
     }
-    int32_t Result() const { return m_updater.m_nArchiveResult; }
+    int32_t Result() const { return m_unpacker.m_nArchiveResult; }
 
     ScopedTempFolder m_temp{L"archive"};
-    CUpdateMain m_updater;
+    CPackageUnpacker m_unpacker;
 };
 
 // 100-ns ticks since 1601 of a UTC calendar time.

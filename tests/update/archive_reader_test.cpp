@@ -295,9 +295,9 @@ TEST_F(ArchiveTest, FilesThatAreNoArchiveFailToOpen)
         EXPECT_EQ(Result(), ArcCannotOpen);
     }
     EXPECT_EQ(OpenArchive((m_temp / L"missing.zip").c_str()), nullptr);
-    EXPECT_FALSE(m_updater.UnzipPackage(Skin(), m_temp / L"missing.zip"));
-    EXPECT_FALSE(m_updater.UnzipPackage(L"", Zip()));
-    EXPECT_FALSE(m_updater.UnzipPackage(Skin(), L""));
+    EXPECT_FALSE(m_unpacker.UnzipPackage(Skin(), m_temp / L"missing.zip"));
+    EXPECT_FALSE(m_unpacker.UnzipPackage(L"", Zip()));
+    EXPECT_FALSE(m_unpacker.UnzipPackage(Skin(), L""));
     EXPECT_EQ(FilesBelow(Skin()), std::vector<std::wstring>());
 }
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t kBar[] = L"ID_ProgressBar";
@@ -60,7 +62,22 @@ protected:
         fake_toolkit::Reset();
     }
 
-    std::vector<std::wstring> XcopyLines() { return LogLines(m_spyLog); }
+    std::vector<std::wstring> ToolLines(const std::wstring& tool)
+    {
+        std::vector<std::wstring> lines;
+        for (const std::wstring& line : LogLines(m_spyLog)) {
+            if (line.compare(0, tool.size() + 1, tool + L"|") == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    std::vector<std::wstring> XcopyLines() { return ToolLines(L"xcopy"); }
+    // The copy is started by the click and kept by the updater until checked.
+    bool WaitForTheCopy(DWORD timeoutMs = 20000)
+    {
+        return m_updater.m_hCopyProcess &&
+               WaitForSingleObject(m_updater.m_hCopyProcess.Get(), timeoutMs) == WAIT_OBJECT_0;
+    }
     void Tick(int times)
     {
         for (int i = 0; i < times; ++i)
@@ -88,7 +105,6 @@ TEST(UpdaterStart, FreshObjectStartsInTheDownloadStep)
     EXPECT_EQ(updater.m_nInstallPos, 0);
     EXPECT_EQ(updater.m_strDownloadPath, "");
     EXPECT_EQ(updater.m_strAppDir, "");
-    EXPECT_EQ(updater.m_hArchive, nullptr);
     EXPECT_EQ(updater.m_hProgressBar, nullptr);
     EXPECT_EQ(updater.m_hTextDownLoadShow, nullptr);
     EXPECT_EQ(updater.m_hBtnInstallUpdate, nullptr);
@@ -221,7 +237,7 @@ TEST_F(UpdaterSteps, InstallWithoutPackageOffersANewDownload)
     EXPECT_EQ(fake_toolkit::TextOf(kButton), L"下载安装包");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XEle_RedrawEle ID_EleUpdateMain").size(), 1u);
-    EXPECT_TRUE(XcopyLines().empty());
+    EXPECT_FALSE(m_updater.m_hCopyProcess);
 }
 
 TEST_F(UpdaterSteps, CorruptedPackageIsNeverCopiedOverTheProduct)
@@ -231,9 +247,9 @@ TEST_F(UpdaterSteps, CorruptedPackageIsNeverCopiedOverTheProduct)
     EXPECT_TRUE(fake_toolkit::Click(kButton));
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(m_updater.m_nArchiveResult, ArcInflateFailed);
-    Sleep(500);  // an Xcopy, were one started, would have logged by now
-    EXPECT_TRUE(XcopyLines().empty());
+    EXPECT_EQ(m_updater.m_unpacker.m_nArchiveResult, ArcInflateFailed);
+    EXPECT_FALSE(m_updater.m_hCopyProcess);  // no copy was started
+    EXPECT_TRUE(LogLines(m_spyLog).empty());
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), before);
 }
 
@@ -243,14 +259,17 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
     EXPECT_TRUE(fake_toolkit::Click(kButton));
 
-    // Unpacked into "skin", then exactly one Xcopy of the folder over the product.
+    // Unpacked into "skin", the product stopped, then exactly one Xcopy of
+    // the folder over the product.
     EXPECT_EQ(ReadFileBytes(m_product / L"skin\\data\\notes.txt"), "version 2\r\n");
-    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, 10000));
+    ASSERT_TRUE(WaitForTheCopy());
     const std::wstring P = m_product.Path();
     EXPECT_EQ(XcopyLines(), std::vector<std::wstring>{L"xcopy|Xcopy \"" + P + L"\\skin\"  \"" + P +
                                                       L"\"  /e /i /h /y"});
-    const std::string v2 = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
-    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(m_product / L"Morvane.exe") == v2; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return ToolLines(L"taskkill").size() == 1; }, 10000));
+    EXPECT_EQ(ToolLines(L"taskkill"),
+              std::vector<std::wstring>{L"taskkill|taskkill /f /t /im Morvane.exe"});
+    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"正在安装更新....");
     EXPECT_EQ(fake_toolkit::TextOf(kButton), L"安装更新中...");
     EXPECT_EQ(fake_toolkit::PositionOf(kBar), 0);
@@ -270,6 +289,11 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     EXPECT_EQ(fake_toolkit::TextOf(kButton), L"运行新版本");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
+    // The checked copy leaves neither the staging folder nor a backup.
+    std::vector<std::wstring> entries = FolderEntries(P);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::wstring>{L"Morvane.exe", L"data", L"delskin.bat",
+                                                   L"record_command.exe", L"update.zip"}));
 
     // delskin.bat by its quoted full path (the bare name finds no file beside
     // the test program), then the new version from the product folder.
@@ -277,7 +301,6 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XWnd_CloseWindow").size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_product / L"Morvane.log").empty(); }, 15000));
     EXPECT_EQ(LogLines(m_product / L"Morvane.log"), std::vector<std::wstring>{L"version=2.0.0 args="});
-    ASSERT_TRUE(WaitUntil([&] { return !FolderExists(m_product / L"skin"); }, 10000));
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_product / L"update.zip"); }, 10000));
     ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_delskinLog).empty(); }, 10000));
     const std::vector<std::wstring> runs = LogLines(m_delskinLog);
@@ -300,7 +323,7 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
     EXPECT_EQ(fake_toolkit::PositionOf(kBar), 55);  // the counter goes on
     Tick(9);
     EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
-    ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 15000));
+    ASSERT_TRUE(WaitForTheCopy());
     Tick(1);
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
 }
@@ -322,9 +345,11 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
     EXPECT_EQ(fake_toolkit::TextOf(kButton), L"安装更新中...");
     EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy ended too soon to show anything";
+    ASSERT_TRUE(m_updater.m_hCopyProcess);
+    EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the copy ended too soon to show anything";
 
-    ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 20000));
+    ASSERT_TRUE(WaitForTheCopy());
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     Tick(1);
     EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装完成");

@@ -4,6 +4,7 @@
 #include "entry_attributes.h"
 #include "entry_name.h"
 #include "entry_times.h"
+#include "stored_name.h"
 #include "common/scoped_handle.h"
 
 #include <unzip.h>
@@ -82,10 +83,13 @@ public:
     int32_t GetEntry(int32_t index, ArchiveEntry& entry);
     int32_t ExtractEntry(int32_t index, const wchar_t* name);
     int32_t DeclaredSize(uint64_t& total);
+    int32_t GetEntryCheck(int32_t index, EntryCheck& check);
 
 private:
     ArchiveReader() = default;
     int32_t ReadEntry(int32_t index, ArchiveEntry& entry);
+    bool ReadCurrentNameAndExtra(unz_file_info64& info, std::string& name,
+                                 std::vector<unsigned char>& centralExtra);
     bool GoToEntry(int32_t index);
     int32_t ReadLocalExtraField(std::vector<unsigned char>& extra);
     int32_t CopyEntryData(HANDLE target);
@@ -209,29 +213,43 @@ int32_t ArchiveReader::ReadLocalExtraField(std::vector<unsigned char>& extra)
     return result;
 }
 
+bool ArchiveReader::ReadCurrentNameAndExtra(unz_file_info64& info, std::string& name,
+                                            std::vector<unsigned char>& centralExtra)
+{
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    // One more byte each: minizip reads into the buffers it is given, no less.
+    std::vector<char> nameBytes(info.size_filename + 1);
+    centralExtra.resize(info.size_file_extra + 1);
+    if (unzGetCurrentFileInfo64(m_zip, &info, nameBytes.data(),
+                                static_cast<uLong>(nameBytes.size()), centralExtra.data(),
+                                static_cast<uLong>(centralExtra.size()), nullptr, 0) != UNZ_OK)
+        return false;
+    name.assign(nameBytes.data(), info.size_filename);
+    centralExtra.resize(info.size_file_extra);
+    return true;
+}
+
 int32_t ArchiveReader::ReadEntry(int32_t index, ArchiveEntry& entry)
 {
     if (!GoToEntry(index))
         return ArcBadHeader;
     unz_file_info64 info = {};
-    char storedName[kArchivePathUnits] = {};
-    if (unzGetCurrentFileInfo64(m_zip, &info, storedName, sizeof storedName, nullptr, 0, nullptr,
-                                0) != UNZ_OK)
+    std::string storedName;
+    std::vector<unsigned char> centralExtra;
+    if (!ReadCurrentNameAndExtra(info, storedName, centralExtra))
         return ArcBadHeader;
     std::vector<unsigned char> extra;
     int32_t result = ReadLocalExtraField(extra);
     if (result != ArcOk)
         return result;
 
-    // Names are refused, never cut: a cut name is another file.
-    if (info.size_filename > kLongestPath)
+    std::wstring stored;
+    if (!DecodeStoredName(storedName, info.flag, centralExtra.data(), centralExtra.size(), stored))
         return ArcRefusedPath;
-    wchar_t converted[kArchivePathUnits] = {};
-    int units = MultiByteToWideChar(CP_ACP, 0, storedName, static_cast<int>(info.size_filename),
-                                    converted, static_cast<int>(kLongestPath));
-    std::wstring stored(converted, static_cast<size_t>(units));
-    // A NUL inside would cut the name to another one.
-    if ((units == 0 && info.size_filename != 0) || stored.find(L'\0') != std::wstring::npos)
+    // Names are refused, never cut: a cut name is another file. A NUL inside
+    // would cut the name to another one.
+    if (stored.size() > kLongestPath || stored.find(L'\0') != std::wstring::npos)
         return ArcRefusedPath;
     std::wstring name = StripEntryName(stored);
     if (!IsSafeEntryName(name))
@@ -279,6 +297,15 @@ int32_t ArchiveReader::DeclaredSize(uint64_t& total)
         total = size > UINT64_MAX - total ? UINT64_MAX : total + size;
     }
     return ArcOk;
+}
+
+int32_t ArchiveReader::GetEntryCheck(int32_t index, EntryCheck& check)
+{
+    ArchiveEntry entry;
+    int32_t result = index >= 0 ? GetEntry(index, entry) : ArcBadIndex;
+    if (result == ArcOk)
+        check = EntryCheck{m_cachedInfo.uncompressed_size, static_cast<uint32_t>(m_cachedInfo.crc)};
+    return result;
 }
 
 int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name)
@@ -383,6 +410,11 @@ int32_t GetDeclaredSize(HARCHIVE archive, uint64_t& total)
 {
     total = 0;
     return archive != nullptr ? archive->DeclaredSize(total) : ArcBadIndex;
+}
+
+int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check)
+{
+    return archive != nullptr ? archive->GetEntryCheck(index, check) : ArcBadIndex;
 }
 
 int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name)

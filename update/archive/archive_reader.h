@@ -25,6 +25,14 @@ int32_t GetEntry(HARCHIVE archive, int32_t index, ArchiveEntry& entry);
 // from the directory alone (no entry data); saturates instead of wrapping.
 int32_t GetDeclaredSize(HARCHIVE archive, uint64_t& total);
 
+// What the entry's data must be once written: its uncompressed size and
+// CRC-32 as the central directory declares them.
+struct EntryCheck {
+    uint64_t size;
+    uint32_t crc;
+};
+int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check);
+
 // Writes the entry with that index to base folder + name.
 int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name);
 

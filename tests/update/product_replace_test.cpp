@@ -1,0 +1,277 @@
+// Replacing the product folder's files: what the copy overwrites is moved
+// aside first, a copy that is not whole is undone, and the folder ends
+// either wholly new or byte for byte as it was.
+#include "child_process.h"
+#include "kit_fixture.h"
+#include "test_files.h"
+#include "update/folder_tree.h"
+#include "update/product_replace.h"
+#include "update/running_product.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+
+namespace {
+
+// Every file and folder below a folder: path, then "<folder>" or the file's
+// attributes and bytes.
+std::map<std::wstring, std::string> TreeState(const std::wstring& folder,
+                                              const std::wstring& relative = L"")
+{
+    std::map<std::wstring, std::string> state;
+    const std::wstring here = relative.empty() ? folder : folder + L"\\" + relative;
+    for (const std::wstring& name : FolderEntries(here)) {
+        const std::wstring path = relative.empty() ? name : relative + L"\\" + name;
+        const DWORD attributes = GetFileAttributesW((folder + L"\\" + path).c_str());
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            state[path] = "<folder>";
+            for (const auto& below : TreeState(folder, path))
+                state.insert(below);
+        } else {
+            state[path] = std::to_string(attributes & FILE_ATTRIBUTE_READONLY) + ":" +
+                          ReadFileBytes(folder + L"\\" + path);
+        }
+    }
+    return state;
+}
+
+uint32_t Crc(const std::string& bytes)
+{
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                       reinterpret_cast<const Bytef*>(bytes.data()),
+                                       static_cast<uInt>(bytes.size())));
+}
+
+// A file that another program holds open without sharing.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::wstring& path)
+        : m_file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+        EXPECT_NE(m_file, INVALID_HANDLE_VALUE) << ToUtf8(path);
+    }
+    ~HeldOpen() { CloseHandle(m_file); }
+
+private:
+    HANDLE m_file;
+};
+
+// An installed product, and a package that replaces two of its files (one
+// of them read-only), leaves one alone and adds a folder tree.
+class ProductReplace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Write(L"Morvane.exe", "version 1");
+        Write(L"keep.txt", "the user's");
+        Write(L"mainSkin\\resource.xml", "<old/>");
+        Write(L"readonly.dat", "old, read-only");
+        SetFileAttributesW((m_product / L"readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY);
+        Package(L"Morvane.exe", "version 2, longer");
+        Package(L"mainSkin\\resource.xml", "<new/>");
+        Package(L"readonly.dat", "new");
+        PackageFolder(L"data");
+        Package(L"data\\deep\\notes.txt", "notes");
+        PackageFolder(L"empty");
+        m_before = TreeState(m_product.Path());
+    }
+
+    void Write(const std::wstring& name, const std::string& bytes)
+    {
+        CreateFolders(m_product.Path() + L"\\" + name.substr(0, name.find_last_of(L'\\') + 1));
+        ASSERT_TRUE(WriteFileBytes(m_product / name, bytes));
+    }
+    void Package(const std::wstring& name, const std::string& bytes)
+    {
+        m_package.push_back({name, false, bytes.size(), Crc(bytes)});
+        m_contents[name] = bytes;
+    }
+    void PackageFolder(const std::wstring& name) { m_package.push_back({name, true, 0, 0}); }
+
+    // What Xcopy does: every folder and file of the package written in place.
+    void Copy()
+    {
+        for (const PackageItem& item : m_package) {
+            if (item.folder)
+                CreateFolders(m_product / item.name);
+            else
+                Write(item.name, m_contents[item.name]);
+        }
+    }
+    CProductReplace Replace() { return CProductReplace(m_product.Path(), m_package, m_updater); }
+    std::vector<std::wstring> Backups() const
+    {
+        std::vector<std::wstring> found;
+        for (const std::wstring& name : FolderEntries(m_product.Path())) {
+            if (name.compare(0, 13, L"update.backup") == 0)
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    ScopedTempFolder m_product{L"product"};
+    std::wstring m_updater = m_product / L"update.exe";
+    std::vector<PackageItem> m_package;
+    std::map<std::wstring, std::string> m_contents;
+    std::map<std::wstring, std::string> m_before;
+};
+
+}  // namespace
+
+TEST_F(ProductReplace, AWholeCopyKeepsTheNewFilesAndDropsTheBackup)
+{
+    CProductReplace replace = Replace();
+    ASSERT_TRUE(replace.Prepare());
+    // Before the copy, what it will overwrite has moved aside.
+    EXPECT_FALSE(FileExists(m_product / L"Morvane.exe"));
+    EXPECT_EQ(ReadFileBytes(replace.BackupFolder() + L"\\mainSkin\\resource.xml"), "<old/>");
+    Copy();
+    EXPECT_EQ(replace.Finish(true), ReplaceOutcome::Replaced);
+
+    std::map<std::wstring, std::string> after = TreeState(m_product.Path());
+    EXPECT_EQ(after[L"Morvane.exe"], "0:version 2, longer");
+    EXPECT_EQ(after[L"readonly.dat"], "0:new");
+    EXPECT_EQ(after[L"data\\deep\\notes.txt"], "0:notes");
+    EXPECT_EQ(after[L"empty"], "<folder>");
+    EXPECT_EQ(after[L"keep.txt"], "0:the user's");
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(ProductReplace, ACopyThatIsNotWholePutsEverythingBack)
+{
+    enum class Fault { ExitCode, NoCopy, FileMissing, SameSizeOtherBytes, OtherSize, FolderMissing };
+    for (Fault fault : {Fault::ExitCode, Fault::NoCopy, Fault::FileMissing,
+                        Fault::SameSizeOtherBytes, Fault::OtherSize, Fault::FolderMissing}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        CProductReplace replace = Replace();
+        ASSERT_TRUE(replace.Prepare());
+        if (fault != Fault::NoCopy)
+            Copy();
+        if (fault == Fault::FileMissing)
+            DeleteFileW((m_product / L"data\\deep\\notes.txt").c_str());
+        if (fault == Fault::SameSizeOtherBytes)
+            Write(L"mainSkin\\resource.xml", "<odd/>");
+        if (fault == Fault::OtherSize)
+            Write(L"Morvane.exe", "version 2");
+        if (fault == Fault::FolderMissing)
+            RemoveDirectoryW((m_product / L"empty").c_str());
+        EXPECT_EQ(replace.Finish(fault != Fault::ExitCode), ReplaceOutcome::Restored);
+        EXPECT_EQ(TreeState(m_product.Path()), m_before);
+    }
+}
+
+TEST_F(ProductReplace, AFileHeldOpenStopsItBeforeAnythingIsCopied)
+{
+    // Moved in package order: Morvane.exe goes aside first, then the held
+    // file refuses, and Morvane.exe comes back.
+    CProductReplace replace = Replace();
+    {
+        HeldOpen held(m_product / L"readonly.dat");
+        EXPECT_FALSE(replace.Prepare());
+    }
+    EXPECT_EQ(replace.Outcome(), ReplaceOutcome::Restored);
+    EXPECT_EQ(TreeState(m_product.Path()), m_before);
+}
+
+TEST_F(ProductReplace, AFolderWhereThePackageHasAFileIsNotReplaced)
+{
+    CreateFolders(m_product / L"notes");
+    Package(L"notes", "a file where a folder is");
+    m_before = TreeState(m_product.Path());
+    CProductReplace replace = Replace();
+    EXPECT_FALSE(replace.Prepare());
+    EXPECT_EQ(replace.Outcome(), ReplaceOutcome::Restored);
+    EXPECT_EQ(TreeState(m_product.Path()), m_before);
+}
+
+TEST_F(ProductReplace, TheUpdatersOwnFileIsRenamedAndComesBackOnFailure)
+{
+    Write(L"update.exe", "running updater");
+    m_before = TreeState(m_product.Path());
+    Package(L"UPDATE.EXE", "new updater");  // names compare without case
+
+    CProductReplace failing = Replace();
+    ASSERT_TRUE(failing.Prepare());
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.exe.old"), "running updater");
+    EXPECT_FALSE(FileExists(m_product / L"update.exe"));
+    Copy();
+    EXPECT_EQ(failing.Finish(false), ReplaceOutcome::Restored);
+    EXPECT_EQ(TreeState(m_product.Path()), m_before);
+
+    CProductReplace replace = Replace();
+    ASSERT_TRUE(replace.Prepare());
+    Copy();
+    EXPECT_EQ(replace.Finish(true), ReplaceOutcome::Replaced);
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.exe"), "new updater");
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.exe.old"), "running updater");
+    RemoveUpdaterLeftover(m_updater);
+    EXPECT_FALSE(FileExists(m_product / L"update.exe.old"));
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.exe"), "new updater");
+}
+
+TEST_F(ProductReplace, ARestoreThatCannotCompleteKeepsTheBackup)
+{
+    CProductReplace replace = Replace();
+    ASSERT_TRUE(replace.Prepare());
+    Copy();
+    {
+        HeldOpen held(m_product / L"Morvane.exe");  // the new one cannot be replaced now
+        EXPECT_EQ(replace.Finish(false), ReplaceOutcome::RestoreFailed);
+    }
+    ASSERT_EQ(Backups().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(m_product / (Backups()[0] + L"\\Morvane.exe")), "version 1");
+    // What could go back, did.
+    EXPECT_EQ(ReadFileBytes(m_product / L"mainSkin\\resource.xml"), "<old/>");
+    EXPECT_FALSE(FolderExists(m_product / L"data"));
+}
+
+TEST_F(ProductReplace, AnEarlierBackupIsNeverTouched)
+{
+    Write(L"update.backup\\Morvane.exe", "the only good copy");
+    Package(L"update.backup.1\\x.txt", "the package uses this name");
+    m_before = TreeState(m_product.Path());
+    for (bool copySucceeds : {false, true}) {
+        CProductReplace replace = Replace();
+        ASSERT_TRUE(replace.Prepare());
+        EXPECT_EQ(replace.BackupFolder(), m_product / L"update.backup.2");
+        Copy();
+        replace.Finish(copySucceeds);
+        EXPECT_EQ(ReadFileBytes(m_product / L"update.backup\\Morvane.exe"), "the only good copy");
+    }
+    EXPECT_FALSE(FolderExists(m_product / L"update.backup.2"));
+}
+
+TEST(FolderTree, RemovesReadOnlyFilesAndNestedFolders)
+{
+    ScopedTempFolder temp(L"tree");
+    const std::wstring root = temp / L"skin";
+    CreateFolders(root + L"\\a\\b\\c");
+    ASSERT_TRUE(WriteFileBytes(root + L"\\a\\b\\c\\f.txt", "x"));
+    ASSERT_TRUE(WriteFileBytes(root + L"\\top.txt", "y"));
+    SetFileAttributesW((root + L"\\top.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(RemoveFolderTree(root));
+    EXPECT_FALSE(FolderExists(root));
+    EXPECT_TRUE(RemoveFolderTree(root));  // nothing there is no failure
+    ASSERT_TRUE(WriteFileBytes(temp / L"file", "z"));
+    EXPECT_FALSE(RemoveFolderTree(temp / L"file"));  // a file is no folder tree
+    EXPECT_TRUE(FileExists(temp / L"file"));
+}
+
+TEST(RunningProduct, WaitsOnlyForTheProgramFoldersOwnImage)
+{
+    ScopedTempFolder product(L"product");
+    ScopedTempFolder elsewhere(L"elsewhere");
+    ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane.exe"), product / L"Morvane.exe"));
+    ChildProcess running;
+    ASSERT_TRUE(running.Start(product / L"Morvane.exe", L""));
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(product / L"Morvane.log"); }, 20000));
+
+    EXPECT_TRUE(WaitUntilImageFree(elsewhere / L"Morvane.exe", 0));
+    EXPECT_FALSE(WaitUntilImageFree(product / L"Morvane.exe", 100));
+    EXPECT_TRUE(running.IsRunning());
+
+    EXPECT_TRUE(StopProduct(product.Path(), 10000));
+    EXPECT_TRUE(running.WaitForExit(0));
+}
