@@ -8,14 +8,18 @@ copy, is added when the product folder has none. The staging folder "skin"
 and an old "update.zip" in the product folder are left out.
 
 Entry names are stored in the code page of the systems the product runs on
-(936 by default), which is how the updater reads them.
+(936 by default), which is how updaters that know no better read them; a
+name that is not plain ASCII also gets an Info-ZIP Unicode Path field with
+its UTF-8 text, which the kit's updater takes on any system code page.
 
     python3 scripts/make-update-zip.py <product folder> [<update.zip>] [--codepage cp936]
 """
 import argparse
 import os
+import struct
 import sys
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 KIT_DELSKIN = os.path.join(HERE, "..", "kit", "Vemora", "delskin.bat")
@@ -29,6 +33,12 @@ class CodePageZipInfo(zipfile.ZipInfo):
 
     def _encodeFilenameFlags(self):
         return self.filename.encode(self.codepage), self.flag_bits
+
+
+def unicode_path_field(stored, name):
+    """Info-ZIP Unicode Path extra field (0x7075, version 1) for a stored name."""
+    data = struct.pack("<BI", 1, zlib.crc32(stored)) + name.encode("utf-8")
+    return struct.pack("<HH", 0x7075, len(data)) + data
 
 
 def product_entries(folder):
@@ -53,6 +63,8 @@ def product_entries(folder):
 def add_entry(archive, path, name, codepage):
     info = CodePageZipInfo.from_file(path, name)
     info.codepage = codepage
+    if not name.isascii():
+        info.extra = unicode_path_field(name.encode(codepage), name)
     if name.endswith("/"):
         archive.writestr(info, b"")
         return

@@ -55,6 +55,16 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
 bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments,
                          const Options& options)
 {
+    // A second start ends the first process: none is left behind.
+    Kill();
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_outputRead)
+        CloseHandle(m_outputRead);
+    if (m_process)
+        CloseHandle(m_process);
+    m_outputRead = m_process = nullptr;
+    m_output.clear();
     std::wstring commandLine = QuoteArgument(program);
     if (!arguments.empty())
         commandLine += L" " + arguments;

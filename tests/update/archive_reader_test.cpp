@@ -343,6 +343,38 @@ TEST_F(ArchiveTest, HostileNamesAreRefusedAndNothingIsWrittenOutsideTheStagingFo
     EXPECT_EQ(FilesBelow(Product()), Expected({L"update.zip"}));
 }
 
+// Archivers that write UTF-8 names mark them (flag bit 11), or add an
+// Info-ZIP Unicode Path field beside a code-page name: either way the file
+// gets the same name whatever the system's code page.
+TEST_F(ArchiveTest, NamesMarkedAsUtf8AreReadAsUtf8)
+{
+    const std::string shuoming = "\xE8\xAF\xB4\xE6\x98\x8E";  // 说明 in UTF-8
+    ZipEntryPlan flagged = File("dir/" + shuoming + ".txt", "flagged");
+    flagged.utf8Name = true;
+    ZipEntryPlan withField = File("readme.txt", "field");
+    withField.centralExtra = UnicodePathBlock("readme.txt", shuoming + "2.txt");
+    // A field written for other name bytes is stale: the stored name holds.
+    ZipEntryPlan stale = File("kept.txt", "stale");
+    stale.centralExtra = UnicodePathBlock("renamed.txt", "other.txt");
+    ASSERT_TRUE(Unpack({flagged, withField, stale}));
+    EXPECT_EQ(FilesBelow(Skin()), Expected({L"dir\\说明.txt", L"说明2.txt", L"kept.txt"}));
+    EXPECT_EQ(ReadFileBytes(InSkin(L"说明2.txt")), "field");
+    RemoveTree(Skin());
+
+    // No guessing at bytes that are no UTF-8, and the safety rules hold for
+    // the converted name.
+    ZipEntryPlan invalid = File("\xFF\xFE.txt", "x");
+    invalid.utf8Name = true;
+    ZipEntryPlan escaping = File("innocent.txt", "x");
+    escaping.centralExtra = UnicodePathBlock("innocent.txt", "../evil.txt");
+    for (const ZipEntryPlan& bad : {invalid, escaping}) {
+        EXPECT_FALSE(Unpack({File("good.txt", "good"), bad}));
+        EXPECT_EQ(Result(), ArcRefusedPath);
+        EXPECT_EQ(FilesBelow(Product()), Expected({L"skin\\good.txt", L"update.zip"}));
+        RemoveTree(Skin());
+    }
+}
+
 TEST_F(ArchiveTest, CorruptDataIsAFailureAndLeavesNoFileBehind)
 {
     std::string noise = NoiseBytes(40000, 3);

@@ -17,7 +17,9 @@ std::string RecordingDelskin()
     return "@if exist \"%~dp0record_command.exe\" \"%~dp0record_command.exe\" %0\r\n" + script;
 }
 
-std::vector<ZipEntryPlan> PackageEntries()
+}  // namespace
+
+std::vector<ZipEntryPlan> NewVersionEntries()
 {
     std::string product = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
     EXPECT_FALSE(product.empty()) << "Morvane_v2.exe";
@@ -38,16 +40,14 @@ std::vector<ZipEntryPlan> PackageEntries()
     return {folder, notes, script, exe};
 }
 
-}  // namespace
-
 std::string NewVersionPackage()
 {
-    return BuildZip(PackageEntries());
+    return BuildZip(NewVersionEntries());
 }
 
 std::string CorruptedPackage()
 {
-    std::vector<ZipEntryPlan> entries = PackageEntries();
+    std::vector<ZipEntryPlan> entries = NewVersionEntries();
     entries.back().crcXor = 0x00010000;  // Morvane.exe
     return BuildZip(entries);
 }

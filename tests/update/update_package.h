@@ -3,8 +3,12 @@
 // product as "Morvane.exe", the kit's "delskin.bat" (with a first line that
 // records how it was started through record_command.exe, when a test has put
 // that beside it), and a folder of data.
-#include <string>
+#include "zip_writer.h"
 
+#include <string>
+#include <vector>
+
+std::vector<ZipEntryPlan> NewVersionEntries();  // in this order: data/, data/notes.txt, delskin.bat, Morvane.exe
 std::string NewVersionPackage();
 
 // The same package with one entry's data no longer matching its CRC-32.

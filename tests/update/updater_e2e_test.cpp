@@ -49,14 +49,26 @@ protected:
     }
     UpdaterWindow& Window() { return *m_window; }
 
-    // After a good download: install, animation, relaunch, and the exit.
+    void ServePackage(const std::string& package)
+    {
+        m_server.ServeBytes("/update.zip", package);
+        m_session.WriteConfig(m_server.Url("/update.zip"));
+    }
+
+    // After a good download, with the old version running and a file an
+    // earlier unpack left in "skin": install, animation, relaunch, the exit.
     void InstallAndRelaunch()
     {
         const std::wstring P = m_session.Product();
+        ChildProcess oldVersion;
+        ASSERT_TRUE(oldVersion.Start(m_session.InProduct(L"Morvane.exe"), L""));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return LogLines(m_session.InProduct(L"Morvane.log")).size() == 1; }, kWait));
+        CreateFolders(m_session.InProduct(L"skin"));
+        ASSERT_TRUE(WriteFileBytes(m_session.InProduct(L"skin\\leftover.txt"), "old unpack"));
         ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
         ASSERT_TRUE(Window().Click(kButton));
         ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新中...", kWait));
-        EXPECT_TRUE(FolderExists(m_session.InProduct(L"skin")));
 
         // The animation, 5 % a tick, to the finish. ("下载完成！" shows for one
         // tick at 100; the step tests pin that down, a poll across processes
@@ -74,23 +86,31 @@ protected:
         for (int position : positions)
             EXPECT_EQ(position % 5, 0) << position;
 
-        // Exactly one Xcopy, of the staging folder over the product folder.
-        EXPECT_EQ(m_session.SpyLines(),
-                  std::vector<std::wstring>{L"xcopy|Xcopy " + Quoted(P + L"\\skin") + L"  " +
-                                            Quoted(P) + L"  /e /i /h /y"});
-        const std::string v2 = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
-        ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(m_session.InProduct(L"Morvane.exe")) == v2; },
-                              kWait));
+        // The running version stopped, then exactly one Xcopy, of the
+        // staging folder over the product folder; checked, so the new files
+        // are in place, and neither staging folder nor backup is left.
+        EXPECT_TRUE(oldVersion.WaitForExit(0));
+        std::vector<std::wstring> commands = m_session.SpyLines();
+        std::sort(commands.begin(), commands.end());
+        EXPECT_EQ(commands, (std::vector<std::wstring>{
+                                L"taskkill|taskkill /f /t /im Morvane.exe",
+                                L"xcopy|Xcopy " + Quoted(P + L"\\skin") + L"  " + Quoted(P) +
+                                    L"  /e /i /h /y"}));
+        EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")),
+                  ReadFileBytes(BinFile(L"Morvane_v2.exe")));
         EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"data\\notes.txt")), "version 2\r\n");
+        EXPECT_FALSE(FileExists(m_session.InProduct(L"leftover.txt")));
+        EXPECT_FALSE(FolderExists(m_session.InProduct(L"skin")));
+        EXPECT_FALSE(FolderExists(m_session.InProduct(L"update.backup")));
 
         // delskin.bat twice (quoted full path, then bare name), the new
         // version from the product folder, and the updater gone.
         ASSERT_TRUE(Window().Click(kButton));
         EXPECT_TRUE(m_session.Process().WaitForExit(kWait));
-        ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_session.InProduct(L"Morvane.log")).empty(); },
-                              kWait));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return LogLines(m_session.InProduct(L"Morvane.log")).size() == 2; }, kWait));
         EXPECT_EQ(LogLines(m_session.InProduct(L"Morvane.log")),
-                  std::vector<std::wstring>{L"version=2.0.0 args="});
+                  (std::vector<std::wstring>{L"version=1.0.0 args=", L"version=2.0.0 args="}));
         EXPECT_TRUE(WaitUntil([&] { return m_session.DelskinRuns().size() == 2; }, kWait));
         // Both runs are started without waiting, so they may record in
         // either order; the order they are started in is a step test's.
@@ -99,9 +119,8 @@ protected:
         std::vector<std::wstring> expected{Quoted(P + L"\\delskin.bat"), L"delskin.bat"};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(runs, expected);
-        EXPECT_TRUE(WaitUntil([&] { return !FolderExists(m_session.InProduct(L"skin")) &&
-                                           !FileExists(m_session.InProduct(L"update.zip")); },
-                              kWait));
+        EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_session.InProduct(L"update.zip")); }, kWait));
+        EXPECT_FALSE(FolderExists(m_session.InProduct(L"skin")));
     }
 
     HttpTestServer m_server;
@@ -229,5 +248,106 @@ TEST_F(UpdaterEndToEnd, FailedDownloadsOfferANewDownloadAndLeaveTheProductAlone)
         const std::string v2 = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
         EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(session.InProduct(L"Morvane.exe")) == v2; },
                               kWait));
+    }
+}
+
+// A package made from an installed product folder brings update.exe too: the
+// running updater's file is renamed out of the copy's way, the package
+// installs whole, and the next start of the updater removes the leftover.
+TEST_F(UpdaterEndToEnd, APackageHoldingTheUpdaterInstallsWhole)
+{
+    const std::string newUpdater = ReadFileBytes(m_session.InProduct(L"update.exe")) + "new updater";
+    ZipEntryPlan updater = ZipFile("update.exe", newUpdater);
+    updater.deflate = true;
+    std::vector<ZipEntryPlan> entries = NewVersionEntries();
+    entries.insert(entries.begin() + 1, updater);
+    ServePackage(BuildZip(entries));
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(Window().Text(kStatus));
+    EXPECT_EQ(Window().Text(kStatus), L"安装完成");
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"update.exe")), newUpdater);
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"data\\notes.txt")), "version 2\r\n");
+    EXPECT_TRUE(FileExists(m_session.InProduct(L"update.exe.old")));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(m_session.Process().WaitForExit(kWait));
+
+    ASSERT_TRUE(StartUpdater());  // the new updater
+    EXPECT_FALSE(FileExists(m_session.InProduct(L"update.exe.old")));
+}
+
+// A file of the product held open by another program cannot be replaced:
+// nothing is copied, the product folder stays byte for byte as it was, and
+// once the file is free the next click installs.
+TEST_F(UpdaterEndToEnd, AFileHeldOpenFailsTheUpdateAndLeavesTheProductAsItWas)
+{
+    std::vector<ZipEntryPlan> entries = NewVersionEntries();
+    entries.insert(entries.begin() + 3, ZipFile("Uninstall.bat", "@rem the new removal script\r\n"));
+    ServePackage(BuildZip(entries));
+    const auto before = m_session.ProductState();
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    {
+        HANDLE held = CreateFileW(m_session.InProduct(L"Uninstall.bat").c_str(), GENERIC_READ, 0,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(Window().Click(kButton));
+        EXPECT_TRUE(Window().WaitForText(kButton, L"重新安装", kWait));
+        CloseHandle(held);
+    }
+    EXPECT_EQ(Window().Text(kStatus), L"更新失败，已恢复原版本");
+    EXPECT_EQ(m_session.ProductState(), before);
+
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(Window().Text(kStatus));
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Uninstall.bat")), "@rem the new removal script\r\n");
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+}
+
+// A transfer that fails leaves no package of an earlier one behind for the
+// next click to install.
+TEST_F(UpdaterEndToEnd, AFailedTransferLeavesNoOlderPackage)
+{
+    ServePackage(NewVersionPackage());
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
+    ASSERT_TRUE(FileExists(m_session.InProduct(L"update.zip")));
+    const auto before = m_session.ProductState();
+
+    m_session.WriteConfig("http://127.0.0.1:1/update.zip");  // nobody listens there
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(WaitUntil([&] { return Window().IsEnabled(kButton); }, kWait));
+    EXPECT_FALSE(FileExists(m_session.InProduct(L"update.zip")));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
+    EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(m_session.ProductState(), before);
+}
+
+// Packages from tools that write UTF-8 names: Python's zipfile (flag bit 11)
+// and the kit's own packer (a Unicode Path field). Run once under code page
+// 1252 and once under 936 (KIT_EXPECT_ACP names the one of the run).
+TEST_F(UpdaterEndToEnd, Utf8NamesInstallUnderEveryCodePage)
+{
+    wchar_t expected[16] = {};
+    if (GetEnvironmentVariableW(L"KIT_EXPECT_ACP", expected, 16) == 0)
+        GTEST_SKIP() << "runs under the code pages that KIT_EXPECT_ACP names";
+    ASSERT_EQ(GetACP(), static_cast<UINT>(_wtoi(expected)));
+    for (const wchar_t* package : {L"utf8-zipfile.zip", L"utf8-packer.zip"}) {
+        SCOPED_TRACE(ToUtf8(package));
+        UpdaterSession session;
+        HttpTestServer server;
+        ASSERT_TRUE(server.Start());
+        server.ServeBytes("/update.zip", ReadFileBytes(BinFile(package)));
+        session.WriteConfig(server.Url("/update.zip"));
+        ASSERT_TRUE(session.Start());
+        UpdaterWindow window(session.Window());
+        ASSERT_TRUE(window.WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(window.Click(kButton));
+        ASSERT_TRUE(window.WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(window.Text(kStatus));
+        EXPECT_EQ(ReadFileBytes(session.InProduct(L"说明.txt")), "readme\n");
+        EXPECT_EQ(ReadFileBytes(session.InProduct(L"文档\\说明.txt")), "readme\n");
     }
 }

@@ -86,7 +86,7 @@ std::string BuildZip(const std::vector<ZipEntryPlan>& entries)
         uint32_t crc = static_cast<uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
         std::string stored = e.deflate ? Deflate(e.data) : e.data;
-        uint16_t flags = 0;
+        uint16_t flags = e.utf8Name ? 0x800 : 0;
         if (!e.password.empty()) {
             flags |= 0x1;
             std::string header = NoiseBytes(11, crc);
@@ -152,6 +152,14 @@ std::string TimestampBlock(uint8_t flags, const std::vector<int32_t>& seconds)
     for (int32_t s : seconds)
         Put32(data, static_cast<uint32_t>(s));
     return ExtraBlock(0x5455, data);  // "UT"
+}
+
+std::string UnicodePathBlock(const std::string& storedName, const std::string& utf8Name)
+{
+    std::string data(1, '\x01');
+    Put32(data, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(storedName.data()),
+                                            static_cast<uInt>(storedName.size()))));
+    return ExtraBlock(0x7075, data + utf8Name);
 }
 
 std::string ExtraBlock(uint16_t tag, const std::string& data)

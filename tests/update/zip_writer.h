@@ -23,6 +23,7 @@ struct ZipEntryPlan {
     std::string localExtra;
     std::string centralExtra;
     std::string password;        // non-empty: traditional PKWARE encryption
+    bool utf8Name = false;       // general purpose flag bit 11: the name is UTF-8
     // Faults.
     uint32_t crcXor = 0;              // stored CRC differs from the data's
     int corruptDataByte = -1;         // flips this byte of the stored data
@@ -34,6 +35,9 @@ std::string BuildZip(const std::vector<ZipEntryPlan>& entries);
 
 // A "UT" extended timestamp block with the given flags and times.
 std::string TimestampBlock(uint8_t flags, const std::vector<int32_t>& seconds);
+// An Info-ZIP Unicode Path block (0x7075, version 1): the UTF-8 name, for the
+// stored name whose CRC-32 it carries.
+std::string UnicodePathBlock(const std::string& storedName, const std::string& utf8Name);
 // Any other extra block, for walking past it.
 std::string ExtraBlock(uint16_t tag, const std::string& data);
 

@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Writes two update packages whose names are not plain ASCII, each as a tool
+of its kind writes it: utf8-zipfile.zip by Python's zipfile (UTF-8 names,
+general purpose flag bit 11) and utf8-packer.zip by the kit's packer
+(code-page names with an Info-ZIP Unicode Path field).
+
+    make_utf8_packages.py <make-update-zip.py> <output folder>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+FILES = {"说明.txt": b"readme\n", "文档/说明.txt": b"readme\n"}
+
+
+def main():
+    packer, out = sys.argv[1], sys.argv[2]
+    os.makedirs(out, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(out, "utf8-zipfile.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, data in FILES.items():
+            archive.writestr(name, data)
+    with tempfile.TemporaryDirectory() as product:
+        for name, data in FILES.items():
+            path = os.path.join(product, *name.split("/"))
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(data)
+        subprocess.run([sys.executable, packer, product, os.path.join(out, "utf8-packer.zip")],
+                       check=True, stdout=subprocess.DEVNULL)
+
+
+if __name__ == "__main__":
+    main()
