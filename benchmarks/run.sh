@@ -6,6 +6,10 @@
 #     limits measured by the same bench program: inflating alone into
 #     memory, and writing the same files alone; peak memory of the unpacking;
 #   the feedback post: PostFeedbackTo a local server, median of 100;
+#   the install step: the updater's click on "安装更新" to "安装完成" on a
+#     200 MB, 2,000-file package over a product folder holding the same
+#     files, against the same unpacking and Xcopy without the backup and the
+#     check (the finish at the first tick from the 21st after the copy);
 #   the download: the updater's DownloadPackage on its own window, against
 #     URLDownloadToFileW with an empty callback, and against curl;
 #   start-up: each program of the kit from process creation to the end of
@@ -31,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for tool in unpack_bench feedback_bench download_bench startup_bench startup_baseline; do
+for tool in unpack_bench feedback_bench download_bench install_bench startup_bench startup_baseline; do
   [ -f "$bin/$tool.exe" ] || { echo "bench: $bin/$tool.exe is missing (build first)" >&2; exit 1; }
 done
 
@@ -110,6 +114,30 @@ bench_package mixed "2,400 files, 240 MB, mixed"
 bench_package small "20,000 small files, 60 MB"
 bench_package single "one 500 MB file"
 rm -f "$work"/*.zip
+
+say "writing an installed product and its package: 2000 files, 200 MB"
+python3 "$root/benchmarks/make_product.py" "$work/installed" 2000 200
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" >/dev/null
+install_step() {  # mode: updater or plain
+  rm -rf "$work/inst"
+  cp -r "$work/installed" "$work/inst"
+  cp "$bin/install_bench.exe" "$work/inst/"
+  cp -r "$build/kit/Vemora/mainSkin" "$work/inst/"
+  cp "$work/install.zip" "$work/inst/update.zip"
+  sync
+  timeout 900 wine "$work/inst/install_bench.exe" "$1" </dev/null 2>>"$work/wine.log"
+}
+say "install step, $repeat times each way"
+verified=() plain=()
+for i in $(seq "$repeat"); do
+  o=$(install_step updater)
+  verified+=("$(result_of "$o" seconds)")
+  o=$(install_step plain)
+  plain+=("$(result_of "$o" seconds)")
+done
+record install.verified "$(median "${verified[@]}")"
+record install.plain "$(median "${plain[@]}")"
+rm -rf "$work/inst" "$work/installed" "$work/install.zip"
 
 say "starting the local server"
 mkdir -p "$work/served" "$work/dl"
@@ -200,6 +228,10 @@ for name in ("mixed", "small", "single"):
     growth = num(name + ".growth")
     row(f"unpack {label}: peak memory", f"+{growth:.2f} MiB",
         f"idle footprint {num(name + '.idle'):.1f} MiB", "<= idle + 1 MiB", met(growth <= 1.0))
+
+verified, plain = num("install.verified"), num("install.plain")
+row("install 200 MB, 2,000 files: click to the finish, verified replace", f"{verified:.2f} s",
+    f"unverified copy {plain:.2f} s", "<= 1.15 x", f"{verified / plain:.2f} x, {met(verified <= 1.15 * plain)}")
 
 median = num("feedback.median")
 row("feedback post round trip (median of 100)", f"{median:.1f} ms",

@@ -11,15 +11,19 @@ bool IsDotOrDotDot(const wchar_t* name)
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-bool RemoveFile(const std::wstring& path)
+// The attributes are cleared only where they are in the way: one call less
+// for each of thousands of files.
+bool RemoveFile(const std::wstring& path, DWORD attributes)
 {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     return DeleteFileW(path.c_str()) != FALSE;
 }
 
-bool RemoveEmptyFolder(const std::wstring& path)
+bool RemoveEmptyFolder(const std::wstring& path, DWORD attributes)
 {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_DIRECTORY);
     return RemoveDirectoryW(path.c_str()) != FALSE;
 }
 
@@ -43,8 +47,8 @@ bool RemoveFolderTree(const std::wstring& folder)
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 removed = RemoveFolderTree(path) && removed;
             else
-                removed = RemoveFile(path) && removed;
+                removed = RemoveFile(path, found.dwFileAttributes) && removed;
         }
     }
-    return RemoveEmptyFolder(folder) && removed;
+    return RemoveEmptyFolder(folder, attributes) && removed;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 const wchar_t kBackupFolderName[] = L"update.backup";
-constexpr DWORD kCheckBufferBytes = 256 * 1024;
+constexpr DWORD kCheckBufferBytes = 1024 * 1024;
 
 bool Exists(const std::wstring& path)
 {
@@ -59,16 +59,6 @@ std::vector<std::wstring> FolderLevels(const std::wstring& folder)
     return levels;
 }
 
-bool CreateFolderLevels(const std::wstring& base, const std::wstring& folder)
-{
-    bool created = true;
-    for (const std::wstring& level : FolderLevels(folder)) {
-        const std::wstring path = base + L"\\" + level;
-        created = (IsFolder(path) || CreateDirectoryW(path.c_str(), nullptr)) && created;
-    }
-    return created;
-}
-
 // A file that kept a read-only mark would refuse to be replaced or deleted.
 bool ClearAttributes(const std::wstring& path)
 {
@@ -80,7 +70,8 @@ bool RemoveFileIfThere(const std::wstring& path)
     return !Exists(path) || (ClearAttributes(path) && DeleteFileW(path.c_str()));
 }
 
-bool HasSizeAndCrc(const std::wstring& path, uint64_t size, uint32_t crc)
+bool HasSizeAndCrc(const std::wstring& path, uint64_t size, uint32_t crc,
+                   std::vector<unsigned char>& buffer)
 {
     ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -88,10 +79,10 @@ bool HasSizeAndCrc(const std::wstring& path, uint64_t size, uint32_t crc)
     if (!file || !GetFileSizeEx(file.Get(), &length) ||
         static_cast<uint64_t>(length.QuadPart) != size)
         return false;
-    std::vector<unsigned char> buffer(kCheckBufferBytes);
     uLong sum = crc32(0L, Z_NULL, 0);
     DWORD got = 0;
-    while (ReadFile(file.Get(), buffer.data(), kCheckBufferBytes, &got, nullptr) && got > 0)
+    while (ReadFile(file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+           got > 0)
         sum = crc32(sum, buffer.data(), got);
     return static_cast<uint32_t>(sum) == crc;
 }
@@ -127,14 +118,14 @@ bool CProductReplace::Prepare()
     for (const PackageItem& item : m_package) {
         if (item.folder)
             continue;
-        const std::wstring target = InProduct(item.name);
+        const DWORD attributes = GetFileAttributesW(InProduct(item.name).c_str());
         bool ready = true;
-        if (IsFolder(target))
-            ready = false;  // a folder the copy cannot write a file over
-        else if (Exists(target))
-            ready = MoveAside(item.name);
-        else
+        if (attributes == INVALID_FILE_ATTRIBUTES)
             m_addedFiles.push_back(item.name);
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            ready = false;  // a folder the copy cannot write a file over
+        else
+            ready = MoveAside(item.name);
         if (!ready) {
             m_outcome = Restore();
             return false;
@@ -191,11 +182,23 @@ void CProductReplace::ListAddedFolders()
     }
 }
 
+// Each level once: thousands of files share a few folders.
+bool CProductReplace::MakeBackupFolder(const std::wstring& folder)
+{
+    if (m_backupFolders.count(folder) != 0)
+        return true;
+    if (!folder.empty() && !MakeBackupFolder(FolderOf(folder)))
+        return false;
+    const std::wstring path = folder.empty() ? m_backup : InBackup(folder);
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    m_backupFolders.insert(folder);
+    return true;
+}
+
 bool CProductReplace::MoveAside(const std::wstring& name)
 {
-    if (!IsFolder(m_backup) && !CreateDirectoryW(m_backup.c_str(), nullptr))
-        return false;
-    if (!CreateFolderLevels(m_backup, FolderOf(name)))
+    if (!MakeBackupFolder(FolderOf(name)))
         return false;
     // No copy allowed: on the same volume a move is a rename, and it fails
     // at once for a file another program holds open.
@@ -218,9 +221,10 @@ ReplaceOutcome CProductReplace::Finish(bool copySucceeded)
 
 bool CProductReplace::CopyIsWhole() const
 {
+    std::vector<unsigned char> buffer(kCheckBufferBytes);
     for (const PackageItem& item : m_package) {
         const std::wstring path = InProduct(item.name);
-        if (item.folder ? !IsFolder(path) : !HasSizeAndCrc(path, item.size, item.crc))
+        if (item.folder ? !IsFolder(path) : !HasSizeAndCrc(path, item.size, item.crc, buffer))
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 // copy that did not come out whole is undone.
 #include "archive/package_unpacker.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ private:
     std::wstring ChooseBackupFolder() const;
     bool FreeUpdaterFile();
     void ListAddedFolders();
+    bool MakeBackupFolder(const std::wstring& folder);
     bool MoveAside(const std::wstring& name);
     bool CopyIsWhole() const;
     ReplaceOutcome Restore();
@@ -51,6 +53,7 @@ private:
     std::wstring m_updater;
     std::wstring m_backup;
     bool m_updaterRenamed = false;
+    std::set<std::wstring> m_backupFolders;    // levels made in it, "" for itself
     std::vector<std::wstring> m_movedAside;    // files now in the backup folder
     std::vector<std::wstring> m_addedFiles;    // package files the folder did not have
     std::vector<std::wstring> m_addedFolders;  // likewise folders, upper levels first

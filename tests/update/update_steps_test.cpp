@@ -357,6 +357,90 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
 }
 
+// A copy that is not whole once it has ended is undone: the failure texts,
+// the step stays "download", and the next click installs.
+TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
+{
+    BindTick();
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+    const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
+    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    ASSERT_TRUE(WaitForTheCopy());
+    // Something else writes to a file between the copy and its check.
+    ASSERT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
+    Tick(21);
+    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"更新失败，已恢复原版本");
+    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"重新安装");
+    EXPECT_EQ(m_updater.m_strStep, "download");
+    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), v1);
+    EXPECT_FALSE(FolderExists(m_product / L"data"));
+    EXPECT_FALSE(FileExists(m_product / L"delskin.bat"));
+    EXPECT_FALSE(FolderExists(m_product / L"update.backup"));
+
+    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    ASSERT_TRUE(WaitForTheCopy());
+    Tick(1);  // the counter stands at 100: the first tick after the copy finishes
+    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(m_updater.m_strStep, "runnewvision");
+    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+}
+
+// When not even the old files can be put back, the user is told to install
+// again, and the backup, the only good copy, stays.
+TEST_F(UpdaterSteps, ARestoreThatCannotCompleteSaysSoAndKeepsTheBackup)
+{
+    BindTick();
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+    const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
+    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    ASSERT_TRUE(WaitForTheCopy());
+    ASSERT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
+    HANDLE held = CreateFileW((m_product / L"Morvane.exe").c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Tick(21);
+    CloseHandle(held);
+    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
+    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"重新安装");
+    EXPECT_EQ(m_updater.m_strStep, "download");
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.backup\\Morvane.exe"), v1);
+}
+
+// The relaunch starts delskin.bat twice, the two runs overlapping. After
+// each of 20 installs and relaunches nothing of the update's staging is
+// left, and the two runs removed nothing else.
+TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
+{
+    BindTick();
+    // The bare name finds the script through the current folder, as it does
+    // for the updater started from its own folder.
+    std::vector<wchar_t> previous(32768);
+    GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
+    ASSERT_TRUE(SetCurrentDirectoryW(m_product.Path().c_str()));
+    const std::vector<std::wstring> installed = {L"Morvane.exe", L"Morvane.log", L"data",
+                                                 L"delskin.bat", L"record_command.exe"};
+    for (size_t cycle = 0; cycle < 20; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+        m_updater.m_strStep = "download";
+        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        ASSERT_TRUE(WaitForTheCopy());
+        Tick(cycle == 0 ? 21 : 1);
+        ASSERT_EQ(m_updater.m_strStep, "runnewvision");
+        EXPECT_FALSE(FolderExists(m_product / L"skin"));
+
+        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        ASSERT_TRUE(WaitUntil([&] { return LogLines(m_delskinLog).size() == 2 * (cycle + 1); },
+                              20000));
+        ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"cmd.exe").empty(); }, 20000));
+        ASSERT_TRUE(WaitUntil([&] { return FileExists(m_product / L"Morvane.log"); }, 20000));
+        std::vector<std::wstring> entries = FolderEntries(m_product.Path());
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, installed);
+    }
+    SetCurrentDirectoryW(previous.data());
+}
+
 TEST_F(UpdaterSteps, UnknownStepWordDoesNothing)
 {
     for (const char* step : {"Download", "downloadZip", "", "runnewversion"}) {
