@@ -10,6 +10,7 @@
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
 #include "update/update_window.h"
+#include "updater_bench_window.h"
 
 #include <windows.h>
 #include <urlmon.h>
@@ -46,23 +47,6 @@ public:
 
     unsigned long calls = 0;
 };
-
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The updater's window as update.exe builds it, before its first download.
-bool ShowUpdaterWindow(CUpdateMain& updater)
-{
-    if (!LoadSkinWindow(BuildSkinPaths(GetProgramFolder(), "mainSkin", "Update.xml")))
-        return false;
-    updater.InitElements();
-    ShowProgramWindow(L"更新程序");
-    return true;
-}
 
 double TimeUpdaterDownload(const std::wstring& url)
 {

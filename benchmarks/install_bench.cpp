@@ -16,6 +16,7 @@
 #include "common/window_frame.h"
 #include "update/update_install.h"
 #include "update/update_window.h"
+#include "updater_bench_window.h"
 
 #include <windows.h>
 
@@ -25,25 +26,6 @@
 #include <string>
 
 namespace {
-
-double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The updater's window as update.exe builds it, without its first download.
-bool ShowUpdaterWindow(CUpdateMain& updater)
-{
-    if (!LoadSkinWindow(BuildSkinPaths(GetProgramFolder(), "mainSkin", "Update.xml")))
-        return false;
-    BindWindowEvent(g_hWindow, kTimerTickMessage, &updater, &CUpdateMain::OnProgress,
-                    "&CUpdateMain::OnProgress");
-    updater.InitElements();
-    ShowProgramWindow(L"更新程序");
-    return true;
-}
 
 // Runs the message loop until the step reaches the relaunch, or the time
 // runs out (a bench that cannot finish must not stall the run).

@@ -38,6 +38,11 @@ std::vector<wchar_t> EnvironmentWith(const std::vector<std::wstring>& additions)
 
 ChildProcess::~ChildProcess()
 {
+    EndAndForget();
+}
+
+void ChildProcess::EndAndForget()
+{
     Kill();
     if (m_reader.joinable())
         m_reader.join();
@@ -45,6 +50,8 @@ ChildProcess::~ChildProcess()
         CloseHandle(m_outputRead);
     if (m_process)
         CloseHandle(m_process);
+    m_outputRead = m_process = nullptr;
+    m_output.clear();
 }
 
 bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments)
@@ -56,15 +63,7 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
                          const Options& options)
 {
     // A second start ends the first process: none is left behind.
-    Kill();
-    if (m_reader.joinable())
-        m_reader.join();
-    if (m_outputRead)
-        CloseHandle(m_outputRead);
-    if (m_process)
-        CloseHandle(m_process);
-    m_outputRead = m_process = nullptr;
-    m_output.clear();
+    EndAndForget();
     std::wstring commandLine = QuoteArgument(program);
     if (!arguments.empty())
         commandLine += L" " + arguments;

@@ -34,6 +34,8 @@ public:
     void Kill();           // the process and its descendants
 
 private:
+    void EndAndForget();
+
     HANDLE m_process = nullptr;
     DWORD m_id = 0;
     HANDLE m_outputRead = nullptr;

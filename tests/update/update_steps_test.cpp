@@ -83,6 +83,19 @@ protected:
         for (int i = 0; i < times; ++i)
             EXPECT_TRUE(fake_toolkit::SendWindowMessage(kTimerTickMessage));
     }
+    // Installs the new version up to the end of its copy, then something
+    // else writes to one of its files before the check; the old Morvane.exe
+    // comes back.
+    std::string InstallWithASpoiltCopy()
+    {
+        BindTick();
+        const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
+        EXPECT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        EXPECT_TRUE(WaitForTheCopy());
+        EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
+        return v1;
+    }
     void BindTick()
     {
         BindWindowEvent(g_hWindow, kTimerTickMessage, &m_updater, &CUpdateMain::OnProgress,
@@ -361,13 +374,7 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
 // the step stays "download", and the next click installs.
 TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
 {
-    BindTick();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    ASSERT_TRUE(WaitForTheCopy());
-    // Something else writes to a file between the copy and its check.
-    ASSERT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
+    const std::string v1 = InstallWithASpoiltCopy();
     Tick(21);
     EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"更新失败，已恢复原版本");
     EXPECT_EQ(fake_toolkit::TextOf(kButton), L"重新安装");
@@ -389,12 +396,7 @@ TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
 // again, and the backup, the only good copy, stays.
 TEST_F(UpdaterSteps, ARestoreThatCannotCompleteSaysSoAndKeepsTheBackup)
 {
-    BindTick();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    ASSERT_TRUE(WaitForTheCopy());
-    ASSERT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
+    const std::string v1 = InstallWithASpoiltCopy();
     HANDLE held = CreateFileW((m_product / L"Morvane.exe").c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
