@@ -4,7 +4,7 @@
 // overwrite is moved aside first (which also tells, before anything is
 // copied, that a file is held open), the copy is checked afterwards, and a
 // copy that did not come out whole is undone.
-#include "archive/package_unpacker.h"
+#include "archive/package_items.h"
 
 #include <set>
 #include <string>

@@ -12,6 +12,8 @@
 
 #include <shellapi.h>
 
+#include <utility>
+
 namespace {
 
 constexpr UINT_PTR kInstallTimer = 1;
@@ -54,14 +56,15 @@ void CUpdateMain::InstallPackage()
         return;
     // Only this package's files may be copied, not what an earlier unpack left.
     RemoveFolderTree(unpackFolder);
-    if (!UnzipPackage(unpackFolder, archive)) {
+    std::vector<PackageItem> package;
+    if (!UnzipPackage(unpackFolder, archive) || ListPackageItems(archive, package) != ArcOk) {
         XShapeText_SetText(m_hTextDownLoadShow, L"安装包加载失败，请重新下载....");
         XBtn_SetText(m_hBtnInstallUpdate, L"下载安装包");
         XEle_RedrawEle(m_hEleUpdateMain, FALSE);
         m_strStep = "downloadzip";
         return;
     }
-    if (!StartReplace(folder, unpackFolder)) {
+    if (!StartReplace(folder, unpackFolder, std::move(package))) {
         ShowReplaceFailure(m_replace->Outcome());
         m_replace.reset();
         return;
@@ -76,10 +79,11 @@ void CUpdateMain::InstallPackage()
 // The user asked for the new version, so the old one is stopped: its image
 // must be free to be replaced. Whatever the copy will overwrite is moved
 // aside first, then the copy starts.
-bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& unpackFolder)
+bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& unpackFolder,
+                               std::vector<PackageItem> package)
 {
     StopProduct(folder, kProductStopMs);
-    m_replace.emplace(folder, m_unpacker.Package(), GetProgramPathW());
+    m_replace.emplace(folder, std::move(package), GetProgramPathW());
     if (!m_replace->Prepare())
         return false;
     std::string skin;
@@ -97,13 +101,13 @@ bool CUpdateMain::EndPendingReplace()
 {
     if (!m_replace)
         return true;
+    // Its animation ends with it; the new install starts its own.
+    KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
     if (m_hCopyProcess)
         WaitForSingleObject(m_hCopyProcess.Get(), INFINITE);
     ReplaceOutcome outcome = FinishReplace();
-    if (outcome != ReplaceOutcome::Replaced) {
-        KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
+    if (outcome != ReplaceOutcome::Replaced)
         ShowReplaceFailure(outcome);
-    }
     return outcome == ReplaceOutcome::Replaced;
 }
 

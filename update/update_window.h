@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CUpdateMain {
 public:
@@ -42,7 +43,8 @@ public:
 
 private:
     void InstallPackage();
-    bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder);
+    bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder,
+                      std::vector<PackageItem> package);
     bool EndPendingReplace();
     ReplaceOutcome FinishReplace();
     void ShowInstallFinish();

@@ -3,6 +3,7 @@
 #include "kit_fixture.h"
 #include "update/archive/entry_name.h"
 #include "update/archive/entry_times.h"
+#include "update/archive/package_items.h"
 
 #include <algorithm>
 #include <iterator>
@@ -373,6 +374,36 @@ TEST_F(ArchiveTest, NamesMarkedAsUtf8AreReadAsUtf8)
         EXPECT_EQ(FilesBelow(Product()), Expected({L"skin\\good.txt", L"update.zip"}));
         RemoveTree(Skin());
     }
+}
+
+// The list the replace of the product works from: names as the unpacking
+// writes them, each file's size and CRC-32, and a name that comes twice
+// (in any case) once, as the later entry wrote it.
+TEST_F(ArchiveTest, PackageItemsListWhatTheUnpackingWrites)
+{
+    ZipEntryPlan folder = File("dir/", "");
+    folder.externalAttributes = 0x10;
+    WriteZip({File("/top.txt", "one"), folder, File("dir//sub/a.bin", "abc", true),
+              File("C:/x/READ.ME", "first"), File("x\\read.me", "second")});
+    std::vector<PackageItem> items;
+    ASSERT_EQ(ListPackageItems(Zip(), items), ArcOk);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].name, L"top.txt");
+    EXPECT_FALSE(items[0].folder);
+    EXPECT_EQ(items[0].size, 3u);
+    EXPECT_EQ(items[0].crc, 0x7A6C86F1u);  // CRC-32 of "one"
+    EXPECT_EQ(items[1].name, L"dir");
+    EXPECT_TRUE(items[1].folder);
+    EXPECT_EQ(items[2].name, L"dir\\sub\\a.bin");
+    EXPECT_EQ(items[2].size, 3u);
+    EXPECT_EQ(items[2].crc, 0x352441C2u);  // CRC-32 of "abc"
+    EXPECT_EQ(items[3].name, L"x\\read.me");
+    EXPECT_EQ(items[3].size, 6u);
+
+    WriteZip({File("good.txt", "x"), File("../evil.txt", "x")});
+    EXPECT_EQ(ListPackageItems(Zip(), items), ArcRefusedPath);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(ListPackageItems(m_temp / L"missing.zip", items), ArcCannotOpen);
 }
 
 TEST_F(ArchiveTest, CorruptDataIsAFailureAndLeavesNoFileBehind)

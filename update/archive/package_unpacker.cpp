@@ -2,45 +2,7 @@
 
 #include <windows.h>
 
-#include <unordered_map>
-
 namespace {
-
-// "data//sub/" as the program folder names it: "data\sub".
-std::wstring ItemName(const wchar_t* entryName)
-{
-    std::wstring name;
-    for (const wchar_t* p = entryName; *p != L'\0'; ++p) {
-        const wchar_t c = *p == L'/' ? L'\\' : *p;
-        if (c != L'\\' || (!name.empty() && name.back() != L'\\'))
-            name += c;
-    }
-    if (!name.empty() && name.back() == L'\\')
-        name.pop_back();
-    return name;
-}
-
-// Windows file names compare without case.
-std::wstring CaseKey(std::wstring name)
-{
-    if (!name.empty())
-        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
-    return name;
-}
-
-// A name that comes twice was written twice; the disk holds the later one.
-void KeepLastOfEachName(std::vector<PackageItem>& items)
-{
-    std::unordered_map<std::wstring, size_t> last;
-    for (size_t i = 0; i < items.size(); ++i)
-        last[CaseKey(items[i].name)] = i;
-    std::vector<PackageItem> kept;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (last[CaseKey(items[i].name)] == i)
-            kept.push_back(items[i]);
-    }
-    items.swap(kept);
-}
 
 // The whole package must fit the drive before its first byte is written: a
 // disk that fills halfway would leave a half-unpacked folder to be copied
@@ -60,7 +22,6 @@ int32_t CheckFreeSpace(HARCHIVE archive, const std::wstring& folder)
 
 bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
 {
-    m_package.clear();
     if (folder.empty() || archive.empty())
         return false;
     if (!FolderExists(folder) && !CreateFolderTree(folder))
@@ -81,32 +42,10 @@ bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstri
         m_nArchiveResult = GetEntry(m_hArchive, index, m_archiveEntry);
         if (m_nArchiveResult == ArcOk)
             m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name);
-        if (m_nArchiveResult == ArcOk)
-            m_nArchiveResult = RecordItem(index);
     }
     CloseArchive(m_hArchive);
     m_hArchive = nullptr;
-    if (m_nArchiveResult != ArcOk)
-        m_package.clear();
-    KeepLastOfEachName(m_package);
     return m_nArchiveResult == ArcOk;
-}
-
-int32_t CPackageUnpacker::RecordItem(int32_t index)
-{
-    PackageItem item = {ItemName(m_archiveEntry.name),
-                        (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0};
-    if (!item.folder) {
-        EntryCheck check = {};
-        int32_t result = GetEntryCheck(m_hArchive, index, check);
-        if (result != ArcOk)
-            return result;
-        item.size = check.size;
-        item.crc = check.crc;
-    }
-    if (!item.name.empty())  // empty: the package's top itself
-        m_package.push_back(item);
-    return ArcOk;
 }
 
 bool CPackageUnpacker::FolderExists(const std::wstring& path)

@@ -1,0 +1,21 @@
+#pragma once
+// What a package holds, as its unpacking writes it: the list the replace of
+// the product moves aside, adds and checks against.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One file or folder of the package, relative to its top ("data\notes.txt",
+// backslashes, no trailing separator), with what a file's data must be.
+struct PackageItem {
+    std::wstring name;
+    bool folder;
+    uint64_t size;
+    uint32_t crc;
+};
+
+// Reads the list from the archive's directory, names after the same safety
+// rules as the unpacking, in archive order; a name that comes twice is
+// listed once, as the later entry wrote it. Returns the archive reader's
+// result code.
+int32_t ListPackageItems(const std::wstring& archive, std::vector<PackageItem>& items);
