@@ -152,7 +152,7 @@ int CInstall::OnBtnClick(HELE hEle, BOOL* pbHandled)
     return 0;
 }
 
-// A route refused is told, and the user stays where he was: nothing is
+// A route refused is told, and the user stays where the click was: nothing is
 // copied and no record is written.
 bool CInstall::RouteRefused(const std::wstring& route, std::string& ansiRoute)
 {
