@@ -29,6 +29,27 @@ bool WideToAnsi(const std::wstring& in, std::string& out)
     return true;
 }
 
+bool WideToAnsiExact(const std::wstring& in, std::string& out)
+{
+    // Without WC_NO_BEST_FIT_CHARS a character may silently become a
+    // look-alike ("ā" as "a"), which names another file just as well.
+    // UTF-8 holds every character and takes no used-default flag.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* usedDefaultFlag = utf8 ? nullptr : &usedDefault;
+    int n = WideCharToMultiByte(CP_ACP, flags, in.c_str(), -1, nullptr, 0, nullptr, usedDefaultFlag);
+    if (n == 0 || usedDefault)
+        return false;
+    std::vector<char> buffer(static_cast<size_t>(n) + 1, '\0');
+    if (WideCharToMultiByte(CP_ACP, flags, in.c_str(), -1, buffer.data(), n, nullptr,
+                            usedDefaultFlag) == 0 ||
+        usedDefault)
+        return false;
+    out = buffer.data();
+    return true;
+}
+
 std::wstring IntToWide(int32_t value)
 {
     char digits[32] = {};

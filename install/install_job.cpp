@@ -1,10 +1,8 @@
 #include "install_job.h"
 
-#include "install_window.h"
-
 #include "common/command_runner.h"
-#include "common/program_folder.h"
-#include "common/text_conversion.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -27,13 +25,23 @@ std::string BuildSetupCommand(const std::string& programFolder)
     return Quoted(programFolder + "/" + "Install" + "/" + "setup.bat");
 }
 
-void CInstall::StartInstallJob()
+void InstallJob::Start(const std::string& programFolder, const std::string& route)
 {
-    std::string programFolder = GetProgramFolder();
-    m_strRoute = ReadRouteBox();
-    std::string route;
-    WideToAnsi(m_strRoute, route);
+    m_hCopyProcess = StartCommand(BuildCopyCommand(programFolder, route), L"xcopy.exe");
+    m_hSetupProcess = StartCommand(BuildSetupCommand(programFolder));
+}
 
-    RunCommand(BuildCopyCommand(programFolder, route), L"xcopy.exe");
-    RunCommand(BuildSetupCommand(programFolder));
+bool InstallJob::Ended() const
+{
+    for (const ScopedHandle* process : {&m_hCopyProcess, &m_hSetupProcess}) {
+        if (*process && WaitForSingleObject(process->Get(), 0) == WAIT_TIMEOUT)
+            return false;
+    }
+    return true;
+}
+
+bool InstallJob::CopySucceeded() const
+{
+    DWORD exitCode = STILL_ACTIVE;
+    return m_hCopyProcess && GetExitCodeProcess(m_hCopyProcess.Get(), &exitCode) && exitCode == 0;
 }

@@ -1,5 +1,7 @@
 #include "install_window.h"
 
+#include "copy_verification.h"
+#include "install_check.h"
 #include "install_location.h"
 #include "windows_version.h"
 
@@ -12,6 +14,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 namespace {
 
 constexpr UINT_PTR kPercentTimer = 10;
@@ -19,6 +23,32 @@ constexpr UINT kPercentPeriodMs = 50;
 
 const wchar_t kRefusalText[] = L"非常抱歉，当前版本不支持Windows XP系统！请使用win7及以上系统";
 const wchar_t kRefusalTitle[] = L"提示框";
+const wchar_t kUnknownCharactersText[] = L"安装路径含有系统无法识别的字符，请选择其他安装位置。";
+
+std::wstring LowSpaceText(const SpaceCheck& space, const std::wstring& driveLetter)
+{
+    return L"磁盘空间不足：安装需要 " + std::to_wstring(MegabytesUp(space.neededBytes)) + L" MB，" +
+           driveLetter + L" 盘仅剩 " + std::to_wstring(MegabytesDown(space.freeBytes)) + L" MB。";
+}
+
+std::wstring CopyFailedText(const std::wstring& productFolder)
+{
+    return L"安装失败：无法复制文件到 " + productFolder +
+           L"。请关闭正在运行的 Morvane，或选择其他安装位置后重试。";
+}
+
+// A message over the installer's window, which stays disabled until OK.
+void ShowNotice(const std::wstring& text)
+{
+    MessageBoxW(XWnd_GetHWND(g_hWindow), text.c_str(), kRefusalTitle, MB_OK);
+}
+
+std::wstring KitProductFolder()
+{
+    std::wstring folder;
+    AnsiToWide(GetProgramFolder() + "\\Vemora", folder);
+    return folder;
+}
 
 HELE FindElement(const wchar_t* idName)
 {
@@ -108,12 +138,7 @@ int CInstall::OnBtnClick(HELE hEle, BOOL* pbHandled)
     if (hEle == m_hUserInstall) {
         ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 2);
     } else if (hEle == m_hBtnQuickInstall || hEle == m_hBtnQuick2) {
-        ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 3);
-        // The record goes into the folder the copy reads: it must be complete
-        // before the copy starts, or the installed product may lack it.
-        WriteInstallTime();
-        StartInstallJob();
-        SetTimer(XWnd_GetHWND(g_hWindow), kPercentTimer, kPercentPeriodMs, ForwardTimerTick);
+        StartInstall();
     } else if (hEle == m_hBtnChangeRoute) {
         if (!PickRouteInDialog())
             return 0;
@@ -125,6 +150,57 @@ int CInstall::OnBtnClick(HELE hEle, BOOL* pbHandled)
     XWnd_RedrawWnd(g_hWindow, FALSE);
     *pbHandled = TRUE;
     return 0;
+}
+
+// A route refused is told, and the user stays where the click was: nothing is
+// copied and no record is written.
+bool CInstall::RouteRefused(const std::wstring& route, std::string& ansiRoute)
+{
+    // The copy command is ANSI text: a character the code page lacks would
+    // send the copy to another folder, or nowhere.
+    if (!WideToAnsiExact(route, ansiRoute)) {
+        ShowNotice(kUnknownCharactersText);
+        return true;
+    }
+    SpaceCheck space = CheckSpaceFor(KitProductFolder(), route);
+    if (!space.enough) {
+        ShowNotice(LowSpaceText(space, DriveLetterOf(DrivePartOf(route))));
+        return true;
+    }
+    return false;
+}
+
+void CInstall::StartInstall()
+{
+    std::wstring route = ReadRouteBox();
+    std::string ansiRoute;
+    if (RouteRefused(route, ansiRoute))
+        return;
+    m_strRoute = route;
+    ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 3);
+    // The record goes into the folder the copy reads: it must be complete
+    // before the copy starts, or the installed product may lack it.
+    WriteInstallTime();
+    m_job.Start(GetProgramFolder(), ansiRoute);
+    SetTimer(XWnd_GetHWND(g_hWindow), kPercentTimer, kPercentPeriodMs, ForwardTimerTick);
+}
+
+// The setup script's exit code is not looked at: the script is the
+// product's own step.
+bool CInstall::ProductInstalled() const
+{
+    return m_job.CopySucceeded() && ProductCopiedWhole(KitProductFolder(), m_strRoute + L"\\Vemora");
+}
+
+// Files the copy left stay: they may be the user's earlier installation.
+// The accept box stays ticked, so the next click tries again.
+void CInstall::ReturnAfterFailedCopy()
+{
+    // Stopped first: the message's own loop would deliver ticks meanwhile.
+    KillTimer(XWnd_GetHWND(g_hWindow), kPercentTimer);
+    m_nPercent = 1;
+    ShowNotice(CopyFailedText(m_strRoute + L"\\Vemora"));
+    ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 1);
 }
 
 int CInstall::OnBtnCekClick(HELE hEle, BOOL /*bCheck*/, BOOL* pbHandled)
@@ -146,6 +222,10 @@ int CInstall::OnTimeBegin(WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL* pbHandled)
         XEle_ShowEle(m_hBtnTryRightnow, TRUE);
         KillTimer(XWnd_GetHWND(g_hWindow), kPercentTimer);
         m_nPercent = 1;
+    } else if (m_nPercent == 100 && !m_job.Ended()) {
+        // Held at 99 % while the copy or the setup script still runs.
+    } else if (m_nPercent == 100 && !ProductInstalled()) {
+        ReturnAfterFailedCopy();
     } else {
         XShapeText_SetText(m_hTextPercent, (IntToWide(m_nPercent) + L"%").c_str());
         ++m_nPercent;

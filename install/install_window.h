@@ -2,6 +2,8 @@
 // The installer's one window: a first page with quick and custom install
 // behind an accept box, a custom page with the install route, and a progress
 // page whose last button starts the product.
+#include "install_job.h"
+
 #include "toolkit/xcgui.h"
 
 #include <string>
@@ -19,7 +21,10 @@ public:
 
 private:
     void InitElements();
-    void StartInstallJob();                // install_job.cpp
+    bool RouteRefused(const std::wstring& route, std::string& ansiRoute);
+    void StartInstall();
+    bool ProductInstalled() const;
+    void ReturnAfterFailedCopy();
     std::wstring CreateDesktopShortcut();  // desktop_shortcut.cpp
     std::wstring ReadRouteBox();           // install_location.cpp
     void ShowDriveInfo(const std::wstring& route);
@@ -27,6 +32,7 @@ private:
 
     int m_nPercent = 1;  // next percentage the progress timer shows
     std::wstring m_strRoute = kDefaultRoute;
+    InstallJob m_job;    // the copy and the setup script, until both have ended
     HELE m_hBtnQuickInstall = nullptr;
     HELE m_hBtnCekAccept = nullptr;
     HELE m_hUserInstall = nullptr;

@@ -8,8 +8,9 @@ shift || true
 # shellcheck source=wine-session.sh
 . "$root/scripts/wine-session.sh"
 build=$(kit_runnable_build "$build")
-trap wine_session_stop EXIT
+trap 'small_drive_stop; wine_session_stop' EXIT
 wine_session_start "$build"
+small_drive_start "$build"
 cd "$build"
 # A test that fails is run once more, and both runs stay in the output: under
 # 64-bit Wine a GUI test program has been seen, rarely, to hang on its way out

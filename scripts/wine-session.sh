@@ -121,3 +121,32 @@ wine_session_stop() {
     _started_xvfb=""
   fi
 }
+
+# A drive with too little room for the kit, for the installer's free-space
+# refusal: a 1 MiB tmpfs mounted in BUILD/small-drive and mapped as drive S:
+# of the prefix; KIT_SMALL_DRIVE names it for the tests. Mounting needs root
+# (the test then says the drive is missing); small_drive_stop undoes it all.
+_small_drive=""
+
+small_drive_start() {
+  local build=$1 mount="$1/small-drive"
+  mkdir -p "$mount"
+  if ! mountpoint -q "$mount" &&
+    ! mount -t tmpfs -o size=1m kit-small-drive "$mount" 2>/dev/null; then
+    echo "wine: cannot mount the small test drive (needs root); its test will fail" >&2
+    rmdir "$mount" 2>/dev/null || true
+    return 0
+  fi
+  _small_drive=$mount
+  ln -sfn "$mount" "$WINEPREFIX/dosdevices/s:"
+  export KIT_SMALL_DRIVE=S:
+}
+
+small_drive_stop() {
+  [ -n "$_small_drive" ] || return 0
+  rm -f "$WINEPREFIX/dosdevices/s:"
+  umount "$_small_drive" 2>/dev/null || umount -l "$_small_drive" 2>/dev/null || true
+  rmdir "$_small_drive" 2>/dev/null || true
+  _small_drive=""
+  unset KIT_SMALL_DRIVE
+}

@@ -42,4 +42,39 @@ shoot_install() {
   fi
 }
 
-SHOTS+=(shoot_install)
+# A product running from the route when the copy happens: the copy fails,
+# and the message over the window says so.
+shoot_install_failed() {
+  local copy program_files had_program_files=""
+  copy=$(mktemp -d)
+  cp -r "$build/kit" "$copy/kit"
+  program_files="$WINEPREFIX/drive_c/Program Files (x86)"
+  [ -d "$program_files" ] && had_program_files=1
+
+  start_program "$copy/kit/install.exe"
+  drive wait "$install_title" 15000 >/dev/null
+  sleep 2  # the installer's own stop of a running product is over
+  mkdir -p "$program_files"
+  cp -r "$copy/kit/Vemora" "$program_files/Vemora"
+  start_program "$program_files/Vemora/Morvane.exe"
+  drive wait "Morvane 1.0.0" 15000 >/dev/null
+
+  drive click "$install_title" ID_BtnCekAccept >/dev/null
+  drive waitfor "$install_title" ID_BtnQuickInstall enabled >/dev/null
+  drive click "$install_title" ID_BtnQuickInstall >/dev/null
+  drive wait "提示框" 30000 >/dev/null
+  shoot "$install_title" install-failed.png
+  drive close "提示框" >/dev/null
+  drive waitfor "$install_title" ID_EleFirstPage visible >/dev/null
+  drive close "Morvane 1.0.0" >/dev/null || true
+  close_program "$install_title"
+
+  rm -rf "$copy"
+  if [ -n "$had_program_files" ]; then
+    rm -rf "$program_files/Vemora"
+  else
+    rm -rf "$program_files"
+  fi
+}
+
+SHOTS+=(shoot_install shoot_install_failed)

@@ -2,9 +2,10 @@
 // "&", "^", "%", parentheses and letters outside ASCII. The real install.exe
 // installs from such a kit to such a route through its custom page. Every
 // command line a process receives is checked, and programs planted where a
-// badly quoted or expanded line would lead must never run. A name the
-// system's ANSI code page cannot hold makes the install fail, and then it
-// fails without running anything else and without writing anywhere.
+// badly quoted or expanded line would lead must never run. A kit folder the
+// system's ANSI code page cannot hold ends the installer without a window,
+// and such a route is refused with a message: then nothing else runs and
+// nothing is written anywhere.
 #include "installer_session.h"
 
 #include "common/text_conversion.h"
@@ -18,6 +19,7 @@
 namespace {
 
 const wchar_t kStopCommand[] = L"taskkill|taskkill /f /t /im Morvane.exe";
+const wchar_t kUnknownCharactersText[] = L"安装路径含有系统无法识别的字符，请选择其他安装位置。";
 const DWORD kStepTimeoutMs = 30000;
 
 struct PathCase {
@@ -173,29 +175,41 @@ TEST_P(HostilePaths, InstallWorksOrFailsRunningOnlyTheIntendedCommands)
         ASSERT_TRUE(WaitVisible(window, L"ID_ElePage2"));
         ASSERT_TRUE(TypeRoute(window, route));
         ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuick2"));
-        ASSERT_TRUE(WaitVisible(window, L"ID_BtnTryRightnow"));
-
-        const std::wstring installed = route + L"\\Vemora";
-        const std::vector<std::wstring> kitFiles = FilesBelow(session.Kit().Product());
-        const std::wstring copyLine = CopyLine(session.Kit().Root(), ThroughAnsi(route));
-        EXPECT_TRUE(session.WaitForSpyLine(copyLine, kStepTimeoutMs));
-        if (GetParam().setupRuns) {
-            EXPECT_TRUE(WaitUntil([&] { return !SetupLines(session).empty(); }, kStepTimeoutMs));
-            const std::wstring expected = L"\"" + ThroughOem(session.Kit().Root()) + L"/Install/setup.bat\"";
-            const std::vector<std::wstring> lines = SetupLines(session);
-            ASSERT_EQ(lines.size(), 1u);
-            if (session.Kit().Root().find(L'%') == std::wstring::npos) {
-                EXPECT_EQ(lines[0], expected);
-            } else {
-                // Wine's cmd drops "%...%" pieces from the %0 it reports
-                // (Windows keeps them): the script ran once, quoted.
-                EXPECT_EQ(lines[0].front(), L'"');
-                EXPECT_EQ(lines[0].substr(lines[0].size() - 19), L"/Install/setup.bat\"") << ToUtf8(lines[0]);
-            }
-        } else {
+        if (!FitsAnsi(route)) {
+            // The copy command could not name the route: refused before
+            // anything runs, with the message, and nothing is written.
+            MessageBoxSeen notice;
+            ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), L"提示框", kStepTimeoutMs, notice));
+            EXPECT_EQ(notice.texts, std::vector<std::wstring>{kUnknownCharactersText});
+            AnswerOk(notice);
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            EXPECT_TRUE(session.Process().WaitForExit(kStepTimeoutMs));
+            EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepTimeoutMs));
+            EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
             EXPECT_TRUE(SetupLines(session).empty());
-        }
-        if (FitsAnsi(route)) {
+        } else {
+            ASSERT_TRUE(WaitVisible(window, L"ID_BtnTryRightnow"));
+
+            const std::wstring installed = route + L"\\Vemora";
+            const std::vector<std::wstring> kitFiles = FilesBelow(session.Kit().Product());
+            const std::wstring copyLine = CopyLine(session.Kit().Root(), ThroughAnsi(route));
+            EXPECT_TRUE(session.WaitForSpyLine(copyLine, kStepTimeoutMs));
+            if (GetParam().setupRuns) {
+                EXPECT_TRUE(WaitUntil([&] { return !SetupLines(session).empty(); }, kStepTimeoutMs));
+                const std::wstring expected = L"\"" + ThroughOem(session.Kit().Root()) + L"/Install/setup.bat\"";
+                const std::vector<std::wstring> lines = SetupLines(session);
+                ASSERT_EQ(lines.size(), 1u);
+                if (session.Kit().Root().find(L'%') == std::wstring::npos) {
+                    EXPECT_EQ(lines[0], expected);
+                } else {
+                    // Wine's cmd drops "%...%" pieces from the %0 it reports
+                    // (Windows keeps them): the script ran once, quoted.
+                    EXPECT_EQ(lines[0].front(), L'"');
+                    EXPECT_EQ(lines[0].substr(lines[0].size() - 19), L"/Install/setup.bat\"") << ToUtf8(lines[0]);
+                }
+            } else {
+                EXPECT_TRUE(SetupLines(session).empty());
+            }
             EXPECT_TRUE(WaitUntil([&] { return FilesBelow(installed) == kitFiles; }, kStepTimeoutMs))
                 << FilesBelow(installed).size() << " of " << kitFiles.size() << " files copied";
             ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
@@ -204,15 +218,8 @@ TEST_P(HostilePaths, InstallWorksOrFailsRunningOnlyTheIntendedCommands)
             EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == started; },
                                   kStepTimeoutMs))
                 << "the product did not start from the route";
-        } else {
-            // The route reached Xcopy with default characters, which no
-            // folder name may hold: nothing is copied anywhere.
-            EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepTimeoutMs));
-            EXPECT_FALSE(FolderExists(route));
-            PostMessageW(window, WM_CLOSE, 0, 0);
-            EXPECT_TRUE(session.Process().WaitForExit(kStepTimeoutMs));
+            EXPECT_EQ(session.SpyLines(), (std::vector<std::wstring>{kStopCommand, copyLine}));
         }
-        EXPECT_EQ(session.SpyLines(), (std::vector<std::wstring>{kStopCommand, copyLine}));
     }
 
     std::set<std::wstring> added;

@@ -9,6 +9,7 @@
 #include "kit_fixture.h"
 #include "test_files.h"
 
+#include "common/scoped_handle.h"
 #include "common/window_frame.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +176,185 @@ TEST_F(InstallWindow, TypedRouteChangesTheLabelsOnly)
     EXPECT_EQ(rt::TextOf(L"ID_TextLeave"), L"0G");
 }
 
-TEST_F(InstallWindow, PercentageCountsToOneHundredThenOffersTheStartButton)
+namespace {
+
+const wchar_t kNoticeTitle[] = L"提示框";
+
+struct Notice {
+    bool seen = false;
+    HWND owner = nullptr;
+    std::vector<std::wstring> texts;  // visible static texts
+    std::vector<int> buttonIds;       // visible buttons
+};
+
+BOOL CALLBACK CollectNoticeControl(HWND child, LPARAM context)
+{
+    auto* notice = reinterpret_cast<Notice*>(context);
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    if (!IsWindowVisible(child))
+        return TRUE;
+    if (lstrcmpiW(className, L"Button") == 0) {
+        notice->buttonIds.push_back(GetDlgCtrlID(child));
+    } else if (lstrcmpiW(className, L"Static") == 0 &&
+               (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        notice->texts.push_back(text);
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindNotice(HWND window, LPARAM context)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    // The title is asked last: asking a window whose thread is busy ticking
+    // would wait for it; a message box's own loop answers.
+    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) ||
+        std::wstring(className) != L"#32770")
+        return TRUE;
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (std::wstring(title) != kNoticeTitle)
+        return TRUE;
+    *reinterpret_cast<HWND*>(context) = window;
+    return FALSE;
+}
+
+// Answers the installer's message box with OK from another thread, as the
+// user would, and notes what it showed. A box nobody expected is answered
+// too, so it fails the test instead of blocking it.
+class NoticeAnswer {
+public:
+    NoticeAnswer()
+        : m_thread([this] {
+              HWND box = nullptr;
+              WaitUntil([&] {
+                  EnumWindows(FindNotice, reinterpret_cast<LPARAM>(&box));
+                  return box != nullptr || m_stop;
+              }, 30000);
+              m_notice.seen = box != nullptr;
+              if (!m_notice.seen)
+                  return;
+              m_notice.owner = GetWindow(box, GW_OWNER);
+              EnumChildWindows(box, CollectNoticeControl, reinterpret_cast<LPARAM>(&m_notice));
+              PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+          })
+    {
+    }
+    ~NoticeAnswer() { Result(); }
+    NoticeAnswer(const NoticeAnswer&) = delete;
+    NoticeAnswer& operator=(const NoticeAnswer&) = delete;
+
+    // After the box, or after 30 s without one.
+    const Notice& Result()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_notice;
+    }
+    // What was seen so far, without waiting for a box.
+    const Notice& StopWaiting()
+    {
+        m_stop = true;
+        return Result();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    Notice m_notice;
+    std::thread m_thread;
+};
+
+// A message box over the installer's window with the one text and OK.
+void ExpectNotice(const Notice& notice, const std::wstring& text)
+{
+    ASSERT_TRUE(notice.seen) << "no message box titled 提示框";
+    EXPECT_EQ(notice.owner, rt::NativeWindow());
+    EXPECT_EQ(notice.texts, std::vector<std::wstring>{text});
+    EXPECT_EQ(notice.buttonIds, std::vector<int>{IDOK});
+}
+
+// The kit beside the test program (build/bin): a product folder and a setup
+// script, removed afterwards. The route box names a temporary folder, and
+// the system tools' spy log is on.
+class InstallRun : public InstallWindow {
+protected:
+    void SetUp() override
+    {
+        CreateFolders(BinFile(L"Vemora\\data"));
+        ASSERT_TRUE(WriteFileBytes(BinFile(L"Vemora\\Morvane.exe"), std::string(5000, 'm')));
+        ASSERT_TRUE(WriteFileBytes(BinFile(L"Vemora\\data\\tallmere.cnf"), "download_path x\r\n"));
+        CreateFolders(BinFile(L"Install"));
+        ASSERT_TRUE(WriteFileBytes(BinFile(L"Install\\setup.bat"), "@echo off\r\n"));
+        SetEnvironmentVariableW(L"KIT_SPY_LOG", SpyLog().c_str());
+        InstallWindow::SetUp();
+        rt::SetText(L"ID_EditRoute", m_route.Path());
+    }
+    void TearDown() override
+    {
+        InstallWindow::TearDown();
+        SetEnvironmentVariableW(L"KIT_SPY_LOG", nullptr);
+        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
+        // A copy still running would hold the folders below; one held back
+        // is let go.
+        WriteFileBytes(Release(), "");
+        WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 70000);
+        RemoveTree(BinFile(L"Vemora"));
+        RemoveTree(BinFile(L"Install"));
+    }
+
+    std::wstring SpyLog() const { return m_logs / L"spy.log"; }
+    std::wstring Release() const { return m_logs / L"release"; }
+    std::wstring Installed() const { return m_route / L"Vemora"; }
+
+    // Ticks up to the 99 % the count holds at while the job runs.
+    void TickTo99()
+    {
+        rt::SetText(L"ID_TextPercent", L"");
+        for (int k = 1; k <= 99; ++k)
+            Tick();
+        ASSERT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
+    }
+
+    // Ticks until the count moves on from 99 % (the job has ended); every
+    // tick before shows nothing new. Gives the message box it brought, if any.
+    Notice TickUntilTheJobEnds()
+    {
+        NoticeAnswer answer;
+        size_t calls = rt::Calls().size();
+        bool movedOn = WaitUntil([&] {
+            Tick();
+            return rt::TextOf(L"ID_TextPercent") != L"99%" || !rt::IsShown(L"ID_ElePage3");
+        }, 60000, 50);
+        EXPECT_TRUE(movedOn) << "still 99 % after a minute";
+        for (size_t i = calls; i < rt::Calls().size(); ++i)
+            EXPECT_EQ(rt::Calls()[i].find(L"ID_TextPercent 99%"), std::wstring::npos);
+        return answer.StopWaiting();
+    }
+
+    ScopedTempFolder m_logs{L"install-run-logs"};
+    ScopedTempFolder m_route{L"install run route"};
+};
+
+// None runs now, and none logged its start: a copy logs before it ends.
+bool NoCopyStarted(const std::wstring& spyLog)
+{
+    if (!ProcessIdsNamed(L"xcopy.exe").empty())
+        return false;
+    for (const auto& line : LogLines(spyLog)) {
+        if (line.compare(0, 6, L"xcopy|") == 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
 {
     rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
     EXPECT_TRUE(rt::IsShown(L"ID_ElePage3"));
@@ -189,24 +368,27 @@ TEST_F(InstallWindow, PercentageCountsToOneHundredThenOffersTheStartButton)
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
     Tick();
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"2%");
-    for (int k = 3; k <= 100; ++k)
+    for (int k = 3; k <= 99; ++k)
         Tick();
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
+    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
     EXPECT_TRUE(rt::IsShown(L"ID_EleTextPercentContent"));
+    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
 
     rt::ClearCalls();
     SetTimer(rt::NativeWindow(), 10, USER_TIMER_MAXIMUM, nullptr);
-    Tick();  // tick 101 ends the counting
+    Tick();  // the tick after 100 ends the counting
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
     EXPECT_FALSE(rt::IsShown(L"ID_EleTextPercentContent"));
-    EXPECT_TRUE(rt::IsShown(L"ID_BtnTryRightnow"));
+    EXPECT_LT(IndexOf(L"XEle_ShowEle ID_BtnTryRightnow 1"), rt::Calls().size());
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
     EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
     Tick();  // counting starts over from 1
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
 }
 
-TEST_F(InstallWindow, SecondInstallClickGoesOnCountingFromWhereItWas)
+TEST_F(InstallRun, SecondInstallClickGoesOnCountingFromWhereItWas)
 {
     rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
     for (int k = 1; k <= 3; ++k)
@@ -215,6 +397,84 @@ TEST_F(InstallWindow, SecondInstallClickGoesOnCountingFromWhereItWas)
     EXPECT_TRUE(KillTimer(rt::NativeWindow(), 10));
     Tick();
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"4%");
+}
+
+// The copy is held back until the test lets it go: until then every tick
+// stays at 99 %; once it has ended, 100 % and then the start button.
+TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
+{
+    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", Release().c_str());
+    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+    TickTo99();
+    rt::ClearCalls();
+    {
+        NoticeAnswer noMessage;
+        for (int k = 0; k < 50; ++k)
+            Tick();
+        EXPECT_FALSE(noMessage.StopWaiting().seen) << "a message box came";
+    }
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
+    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(CallsStartingWith(L"XShapeText_SetText").empty());
+    EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy was not held back";
+
+    ASSERT_TRUE(WriteFileBytes(Release(), ""));
+    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
+    EXPECT_EQ(FilesBelow(Installed()), FilesBelow(BinFile(L"Vemora")));
+    Tick();
+    EXPECT_LT(IndexOf(L"XEle_ShowEle ID_BtnTryRightnow 1"), rt::Calls().size());
+}
+
+// A copy that cannot replace the product (its file kept open, as a running
+// program's is): the message names the folder, the first page comes back,
+// the count starts over, and what the route held stays.
+TEST_F(InstallRun, FailedCopyTellsAndGoesBackToTheFirstPage)
+{
+    const std::wstring earlier = Installed() + L"\\Morvane.exe";
+    CreateFolders(Installed());
+    ASSERT_TRUE(WriteFileBytes(earlier, "earlier version"));
+    ScopedHandle inUse(CreateFileW(earlier.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(inUse);
+    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+    TickTo99();
+    rt::ClearCalls();
+    ExpectNotice(TickUntilTheJobEnds(), L"安装失败：无法复制文件到 " + Installed() +
+                                            L"。请关闭正在运行的 Morvane，或选择其他安装位置后重试。");
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
+    EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
+    const std::vector<std::wstring> back = {L"XEle_ShowEle ID_EleFirstPage 1", L"XEle_ShowEle ID_ElePage2 0",
+                                            L"XEle_ShowEle ID_ElePage3 0"};
+    EXPECT_EQ(CallsStartingWith(L"XEle_ShowEle"), back);
+    EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuickInstall"));
+    inUse.Reset();
+    EXPECT_EQ(ReadFileBytes(earlier), "earlier version");
+
+    // The next click starts over from 1 %.
+    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+    Tick();
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
+}
+
+// Refused before anything is copied: the message over the window, and the
+// user stays on the custom page, with no copy, no record and no timer.
+TEST_F(InstallRun, RouteOutsideTheCodePageIsRefusedWhereTheUserIs)
+{
+    DeleteFileW(BinFile(L"Vemora\\InstallTime.txt").c_str());
+    // U+10348 is in no ANSI code page.
+    rt::SetText(L"ID_EditRoute", m_route / L"a\xD800\xDF48z");
+    rt::ClearCalls();
+    {
+        NoticeAnswer answer;
+        rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
+        ExpectNotice(answer.Result(), L"安装路径含有系统无法识别的字符，请选择其他安装位置。");
+    }
+    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
+    EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
+    EXPECT_TRUE(NoCopyStarted(SpyLog()));
+    EXPECT_TRUE(FolderEntries(m_route.Path()).empty());
 }
 
 TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)

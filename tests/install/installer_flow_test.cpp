@@ -3,7 +3,10 @@
 // default route, custom install with a typed route, the accept box, and
 // what reaches the disk, the desktop and the started product.
 #include "installer_session.h"
+#include "copy_verification.h"
+#include "install_check.h"
 #include "install_location.h"
+#include "product_files.h"
 
 #include "msaa_client.h"
 
@@ -333,4 +336,214 @@ TEST_F(InstallerFlow, AcceptBoxSwitchesOnlyTheFirstPageButtons)
     EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
     EXPECT_FALSE(FolderExists(leftovers.ProductFolder()));
+}
+
+namespace {
+
+const wchar_t kNoticeTitle[] = L"提示框";
+
+std::wstring CopyFailedText(const std::wstring& productFolder)
+{
+    return L"安装失败：无法复制文件到 " + productFolder +
+           L"。请关闭正在运行的 Morvane，或选择其他安装位置后重试。";
+}
+
+// The installer's message box: over its window, the one text, one OK button.
+void ExpectNotice(const MessageBoxSeen& notice, HWND window, const std::wstring& text)
+{
+    EXPECT_EQ(notice.owner, window) << "the message box is not the installer window's";
+    EXPECT_EQ(notice.texts, std::vector<std::wstring>{text});
+    ASSERT_EQ(notice.buttons.size(), 1u);
+    EXPECT_EQ(GetDlgCtrlID(notice.buttons[0]), IDOK);
+}
+
+// Custom page, the route typed, its install button pressed.
+void InstallToTypedRoute(HWND window, const std::wstring& route)
+{
+    ASSERT_TRUE(AcceptLicence(window));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_UserInstall"));
+    ASSERT_TRUE(WaitFor(window, L"ID_ElePage2", [](const msaa::Element& e) { return e.Visible(); }));
+    ASSERT_TRUE(TypeRoute(window, route));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuick2"));
+}
+
+// Closes the installer and waits until anything it started has ended: a
+// copy it started would then have logged its command line.
+void CloseAndExpectNothingCopied(InstallerSession& session, HWND window)
+{
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(session.Process().WaitForExit(15000)) << "the installer did not close";
+    EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 30000));
+    EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
+    EXPECT_FALSE(FileExists(session.Kit().Product() + L"\\InstallTime.txt")) << "the record was written";
+    EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
+}
+
+struct RefusalCase {
+    const char* name;
+    // The route, and the message it must bring; empty route when the case
+    // cannot be made here (the reason in `unmet`).
+    void (*prepare)(InstallerSession& session, std::wstring& route, std::wstring& text,
+                    std::string& unmet);
+    bool skipWhenUnmet;  // only in the run made for it
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+void ChineseUnderCodePage1252(InstallerSession&, std::wstring& route, std::wstring& text,
+                              std::string& unmet)
+{
+    if (GetACP() != 1252) {
+        unmet = "needs code page 1252 (the LC_ALL=C.UTF-8 run)";
+        return;
+    }
+    route = L"C:\\\x8DEF\x5F84 1252";
+    text = L"安装路径含有系统无法识别的字符，请选择其他安装位置。";
+}
+
+void DriveWithTooLittleSpace(InstallerSession& session, std::wstring& route, std::wstring& text,
+                             std::string& unmet)
+{
+    wchar_t drive[8] = {};
+    if (GetEnvironmentVariableW(L"KIT_SMALL_DRIVE", drive, 8) == 0) {
+        unmet = "no small drive: scripts/run-tests.sh mounts one when run as root";
+        return;
+    }
+    std::vector<ProductFile> files;
+    ULARGE_INTEGER free = {};
+    if (!ListProductFiles(session.Kit().Product(), files) ||
+        !GetDiskFreeSpaceExW((std::wstring(drive) + L"\\").c_str(), &free, nullptr, nullptr)) {
+        unmet = "the kit or the small drive cannot be read";
+        return;
+    }
+    uint64_t needed = BytesNeededFor(TotalSize(files));
+    if (free.QuadPart >= needed) {
+        unmet = "the small drive has room for the kit";
+        return;
+    }
+    route = std::wstring(drive) + L"\\Morvane";
+    text = L"磁盘空间不足：安装需要 " + std::to_wstring(MegabytesUp(needed)) + L" MB，" +
+           std::wstring(drive).substr(0, 1) + L" 盘仅剩 " + std::to_wstring(MegabytesDown(free.QuadPart)) +
+           L" MB。";
+}
+
+class RefusedRoute : public testing::TestWithParam<RefusalCase> {
+protected:
+    static void SetUpTestSuite() { CoInitialize(nullptr); }
+    static void TearDownTestSuite() { CoUninitialize(); }
+};
+
+}  // namespace
+
+// Refused at the click, before anything is copied: the message over the
+// window, the user still on the custom page, and no folder made anywhere.
+TEST_P(RefusedRoute, IsToldAndNothingIsCopied)
+{
+    InstallerSession session;
+    std::wstring route, text;
+    std::string unmet;
+    GetParam().prepare(session, route, text, unmet);
+    if (!unmet.empty() && GetParam().skipWhenUnmet)
+        GTEST_SKIP() << unmet;
+    ASSERT_TRUE(unmet.empty()) << unmet;
+    const std::wstring drive = route.substr(0, 2);
+    const std::vector<std::wstring> driveBefore = FolderEntries(drive);
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+
+    InstallToTypedRoute(window, route);
+    MessageBoxSeen notice;
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 30000, notice)) << "no message";
+    ExpectNotice(notice, window, text);
+    AnswerOk(notice);
+    EXPECT_TRUE(WaitUntil([&] { return FindWindowTitled(session.Process().Id(), kNoticeTitle) == nullptr; },
+                          15000));
+    EXPECT_TRUE(ElementOf(window, L"ID_ElePage2").Visible());
+    EXPECT_FALSE(ElementOf(window, L"ID_ElePage3").Visible());
+
+    CloseAndExpectNothingCopied(session, window);
+    EXPECT_EQ(FolderEntries(drive), driveBefore) << "something was written on " << ToUtf8(drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedRoute,
+    testing::Values(RefusalCase{"ChineseUnderCodePage1252", ChineseUnderCodePage1252, true},
+                    RefusalCase{"DriveWithTooLittleSpace", DriveWithTooLittleSpace, false}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The product runs from the route while the copy happens: the copy fails,
+// which is told, and the first page comes back; nothing is made or started
+// and the earlier files stay. Once the product has stopped, a new click
+// installs.
+TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
+{
+    ScopedTempFolder routeFolder(L"install e2e running product");
+    const std::wstring route = routeFolder.Path();
+    InstallLeftovers leftovers(route);
+    InstallerSession session;
+    const std::wstring installed = route + L"\\Vemora";
+    CopyTree(session.Kit().Product(), installed);
+    ASSERT_TRUE(WriteFileBytes(installed + L"\\user.dat", "mine"));
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+
+    // Started once the installer's own stop of the product is over.
+    ASSERT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
+    ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"taskkill.exe").empty(); }, 15000));
+    ChildProcess product;
+    ASSERT_TRUE(product.Start(installed + L"\\Morvane.exe", L""));
+    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindowsOf(product.Id()).empty(); }, 15000));
+
+    InstallToTypedRoute(window, route);
+    MessageBoxSeen notice;
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 40000, notice)) << "no message";
+    EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
+    ExpectNotice(notice, window, CopyFailedText(installed));
+    AnswerOk(notice);
+
+    ASSERT_TRUE(WaitFor(window, L"ID_EleFirstPage", [](const msaa::Element& e) { return e.Visible(); }));
+    EXPECT_FALSE(ElementOf(window, L"ID_ElePage3").Visible());
+    EXPECT_TRUE(ElementOf(window, L"ID_BtnCekAccept").Checked());
+    EXPECT_TRUE(ElementOf(window, L"ID_BtnQuickInstall").Enabled());
+    EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
+    EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
+    EXPECT_EQ(LogLines(installed + L"\\Morvane.log"), std::vector<std::wstring>{L"version=1.0.0 args="})
+        << "the product was started again";
+    EXPECT_EQ(ReadFileBytes(installed + L"\\user.dat"), "mine");
+
+    product.Kill();
+    ASSERT_TRUE(product.WaitForExit(15000));
+    ASSERT_TRUE(DeleteFileW((installed + L"\\Morvane.log").c_str()));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
+    ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
+                        40000));
+    EXPECT_TRUE(ProductCopiedWhole(session.Kit().Product(), installed));
+    EXPECT_EQ(ReadFileBytes(installed + L"\\user.dat"), "mine");
+    const std::wstring copy = CopyLine(session.Kit().Root(), route);
+    EXPECT_EQ(session.SpyLines(), (std::vector<std::wstring>{kStopCommand, copy, copy}));
+    FinishAndExpectProductStarted(session, window, route);
+}
+
+// A copy slower than the count: 99 % while it runs, and the start button
+// only once the whole product is there.
+TEST_F(InstallerFlow, SlowCopyHoldsAt99UntilItEnds)
+{
+    InstallLeftovers leftovers(kDefaultRoute);
+    InstallerSession session;
+    session.AddEnvironment(L"KIT_XCOPY_DELAY_MS=15000");
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+    ASSERT_TRUE(AcceptLicence(window));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
+
+    ASSERT_TRUE(WaitFor(window, L"ID_TextPercent", [](const msaa::Element& e) { return e.name == L"99%"; },
+                        30000));
+    EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy ended before 99 % was seen";
+    EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
+
+    ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
+                        60000));
+    const std::wstring installed = std::wstring(kDefaultRoute) + L"\\Vemora";
+    EXPECT_TRUE(ProductCopiedWhole(session.Kit().Product(), installed)) << "finished before the copy";
+    EXPECT_EQ(ElementOf(window, L"ID_TextPercent").name, L"100%");
+    FinishAndExpectProductStarted(session, window, kDefaultRoute);
 }

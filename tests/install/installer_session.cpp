@@ -26,6 +26,26 @@ BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context)
     return TRUE;
 }
 
+BOOL CALLBACK CollectControl(HWND child, LPARAM context)
+{
+    auto* seen = reinterpret_cast<MessageBoxSeen*>(context);
+    if (!IsWindowVisible(child))
+        return TRUE;
+    wchar_t className[64] = {};
+    GetClassNameW(child, className, 64);
+    if (lstrcmpiW(className, L"Button") == 0) {
+        seen->buttons.push_back(child);
+    } else if (lstrcmpiW(className, L"Static") == 0) {
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            if (SendMessageW(child, STM_GETICON, 0, 0) != 0)
+                ++seen->icons;
+        } else {
+            seen->texts.push_back(WindowText(child));
+        }
+    }
+    return TRUE;
+}
+
 }  // namespace
 
 InstallerSession::InstallerSession(const std::wstring& kitFolderName)
@@ -124,6 +144,33 @@ std::wstring WindowText(HWND window)
     SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                         2000, &copied);
     return text;
+}
+
+HWND FindWindowTitled(DWORD processId, const std::wstring& title)
+{
+    for (HWND window : VisibleWindowsOf(processId)) {
+        if (WindowText(window) == title)
+            return window;
+    }
+    return nullptr;
+}
+
+bool WaitForMessageBox(DWORD processId, const std::wstring& title, DWORD timeoutMs,
+                       MessageBoxSeen& seen)
+{
+    seen = MessageBoxSeen();
+    if (!WaitUntil([&] { return (seen.box = FindWindowTitled(processId, title)) != nullptr; },
+                   timeoutMs))
+        return false;
+    seen.owner = GetWindow(seen.box, GW_OWNER);
+    EnumChildWindows(seen.box, CollectControl, reinterpret_cast<LPARAM>(&seen));
+    return true;
+}
+
+void AnswerOk(const MessageBoxSeen& seen)
+{
+    HWND ok = GetDlgItem(seen.box, IDOK);
+    PostMessageW(seen.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
 }
 
 InstallLeftovers::InstallLeftovers(const std::wstring& route)

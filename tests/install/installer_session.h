@@ -60,6 +60,21 @@ bool TypeRoute(HWND window, const std::wstring& route);
 // Top-level windows of a process that are on screen.
 std::vector<HWND> VisibleWindowsOf(DWORD processId);
 std::wstring WindowText(HWND window);
+HWND FindWindowTitled(DWORD processId, const std::wstring& title);
+
+// A message box as the user sees it.
+struct MessageBoxSeen {
+    HWND box = nullptr;
+    HWND owner = nullptr;
+    std::vector<std::wstring> texts;  // visible static texts
+    std::vector<HWND> buttons;        // visible buttons
+    int icons = 0;                    // icon controls showing an icon
+};
+// Waits for a window of the process with this title and reads it.
+bool WaitForMessageBox(DWORD processId, const std::wstring& title, DWORD timeoutMs,
+                       MessageBoxSeen& seen);
+// Presses its OK button, as a click does.
+void AnswerOk(const MessageBoxSeen& seen);
 
 // What an installation leaves: the product folder under the route (and the
 // route itself when the test made it), the desktop link, a running product.

@@ -45,48 +45,6 @@ private:
     bool m_createdKey = false;
 };
 
-HWND FindWindowTitled(DWORD processId, const std::wstring& title)
-{
-    for (HWND window : VisibleWindowsOf(processId)) {
-        if (WindowText(window) == title)
-            return window;
-    }
-    return nullptr;
-}
-
-struct DialogControls {
-    std::vector<std::wstring> texts;  // visible static texts
-    std::vector<HWND> buttons;        // visible buttons
-    int icons = 0;                    // icon controls showing an icon
-};
-
-BOOL CALLBACK CollectControl(HWND child, LPARAM context)
-{
-    auto* controls = reinterpret_cast<DialogControls*>(context);
-    if (!IsWindowVisible(child))
-        return TRUE;
-    wchar_t className[64] = {};
-    GetClassNameW(child, className, 64);
-    if (lstrcmpiW(className, L"Button") == 0) {
-        controls->buttons.push_back(child);
-    } else if (lstrcmpiW(className, L"Static") == 0) {
-        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            if (SendMessageW(child, STM_GETICON, 0, 0) != 0)
-                ++controls->icons;
-        }
-        else
-            controls->texts.push_back(WindowText(child));
-    }
-    return TRUE;
-}
-
-DialogControls ControlsOf(HWND dialog)
-{
-    DialogControls controls;
-    EnumChildWindows(dialog, CollectControl, reinterpret_cast<LPARAM>(&controls));
-    return controls;
-}
-
 // A stand-in product from the kit, running as a user would have left it.
 bool StartProduct(InstallerSession& session, ChildProcess& product)
 {
@@ -106,22 +64,18 @@ TEST(InstallerStartup, OnWindowsXPRefusesWithTheMessageAndShowsNoWindow)
     ASSERT_TRUE(session.Start());
     DWORD installer = session.Process().Id();
 
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (box = FindWindowTitled(installer, kRefusalTitle)) != nullptr; },
-                          20000));
+    MessageBoxSeen box;
+    ASSERT_TRUE(WaitForMessageBox(installer, kRefusalTitle, 20000, box));
     // Stopped before the refusal, on XP too: the line arrives while the box is up.
     EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
     EXPECT_TRUE(product.WaitForExit(15000)) << "the running product was not stopped";
 
-    DialogControls controls = ControlsOf(box);
-    EXPECT_NE(std::find(controls.texts.begin(), controls.texts.end(), kRefusalText),
-              controls.texts.end());
-    ASSERT_EQ(controls.buttons.size(), 1u);
-    EXPECT_EQ(GetDlgCtrlID(controls.buttons[0]), IDOK);
-    EXPECT_EQ(controls.icons, 0);
+    EXPECT_NE(std::find(box.texts.begin(), box.texts.end(), kRefusalText), box.texts.end());
+    ASSERT_EQ(box.buttons.size(), 1u);
+    EXPECT_EQ(GetDlgCtrlID(box.buttons[0]), IDOK);
+    EXPECT_EQ(box.icons, 0);
 
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(controls.buttons[0]));
+    AnswerOk(box);
     bool windowShown = false;
     bool ended = WaitUntil([&] {
         windowShown = windowShown || FindWindowTitled(installer, kInstallerTitle) != nullptr;

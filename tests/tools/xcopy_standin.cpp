@@ -17,6 +17,13 @@ int wmain()
     wchar_t delay[32] = {};
     if (GetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", delay, 32) > 0)
         Sleep(static_cast<DWORD>(_wtoi(delay)));
+    // KIT_XCOPY_RELEASE_FILE holds the copy back until that file exists (for
+    // at most a minute), so a test decides when it may end.
+    wchar_t release[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release, MAX_PATH) > 0) {
+        for (int waited = 0; waited < 3000 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++waited)
+            Sleep(20);
+    }
     std::wstring line = L"xcopy " + std::wstring(ArgumentTail(commandLine));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
