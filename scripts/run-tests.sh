@@ -12,7 +12,5 @@ trap 'small_drive_stop; wine_session_stop' EXIT
 wine_session_start "$build"
 small_drive_start "$build"
 cd "$build"
-# A test that fails is run once more, and both runs stay in the output: under
-# 64-bit Wine a GUI test program has been seen, rarely, to hang on its way out
-# after all its tests passed (its time-out then ends it).
-ctest --output-on-failure --timeout 120 --repeat until-pass:2 "$@"
+# Each test runs once: a test that fails is a fault to find, not to retry.
+ctest --output-on-failure --timeout 120 "$@"

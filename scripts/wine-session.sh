@@ -90,6 +90,23 @@ _wine_select_loader() {
   fi
 }
 
+# Xvfb takes a free display itself and, once it accepts clients, writes its
+# number to the pipe -displayfd names.
+_xvfb_start() {
+  local pipe n=""
+  pipe=$(mktemp -u /tmp/kit-xvfb.XXXXXX)
+  mkfifo "$pipe"
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$pipe" </dev/null >/dev/null 2>&1 &
+  _started_xvfb=$!
+  read -r -t 60 n <"$pipe" || true
+  rm -f "$pipe"
+  if [ -z "$n" ]; then
+    echo "wine: Xvfb did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$n"
+}
+
 wine_session_start() {
   local build=$1
   _wine_select_loader "$build"
@@ -100,13 +117,7 @@ wine_session_start() {
     _wine_prefix_configure "$WINEPREFIX"
   _wine_prefix_tools "$build"
   if [ -z "${DISPLAY:-}" ]; then
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-    _started_xvfb=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    _xvfb_start
   fi
   # A persistent server keeps each test from cold-starting Wine.
   wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix

@@ -35,14 +35,25 @@ std::string WaitForFile(const std::wstring& path, DWORD timeoutMs = 15000)
     return content;
 }
 
-std::string ProbeOutput(const std::wstring& probe, const std::wstring& arguments)
+struct ProbeRun {
+    std::string output;
+    DWORD processes;  // ever run in the probe's job, the probe included
+};
+
+ProbeRun RunProbe(const std::wstring& probe, const std::wstring& arguments)
 {
     ChildProcess child;
     ChildProcess::Options options;
     options.captureOutput = true;
     EXPECT_TRUE(child.Start(probe, arguments, options));
     EXPECT_TRUE(child.WaitForExit(20000));
-    return child.Output();
+    EXPECT_TRUE(child.WaitForAllToEnd(20000));  // what the probe started, too
+    return ProbeRun{child.Output(), child.ProcessesEverRun()};
+}
+
+std::string ProbeOutput(const std::wstring& probe, const std::wstring& arguments)
+{
+    return RunProbe(probe, arguments).output;
 }
 
 }  // namespace
@@ -87,11 +98,15 @@ TEST(RunCommand, LongCommandLinesArriveWholeOrAreRefused)
         ASSERT_EQ(RunCommand(commandLine), 0) << total;
         EXPECT_EQ(WaitForFile(record), "0|" + commandLine + "\n") << total;
     }
-    DeleteFileW(record.c_str());
-    std::string tooLong = program + " " + std::string(32767, 'x');
-    EXPECT_EQ(RunCommand(tooLong), -1);
-    Sleep(300);
-    EXPECT_FALSE(FileExists(record));
+    // Past CreateProcessW's limit nothing is started: the probe alone ran.
+    const std::wstring probe = BinFile(L"common_probe.exe");
+    const std::wstring recorder = BinFile(L"record_command.exe");
+    ProbeRun refused = RunProbe(probe, L"runpadded 32768 " + recorder);
+    EXPECT_EQ(refused.output, "error code:206/n=-1");  // ERROR_FILENAME_EXCED_RANGE
+    EXPECT_EQ(refused.processes, 1u);
+    ProbeRun started = RunProbe(probe, L"runpadded 32766 " + recorder);
+    EXPECT_EQ(started.output, "=0");
+    EXPECT_GE(started.processes, 2u);
 }
 
 TEST(KillProcessByName, StopsTheNamedProcessAndItsChildWithTheExactTaskkillLine)
@@ -118,12 +133,9 @@ TEST(KillProcessByName, StopsTheNamedProcessAndItsChildWithTheExactTaskkillLine)
 
 TEST(KillProcessByName, EmptyNameStartsNothing)
 {
-    ScopedTempFolder temp;
-    std::wstring spyLog = temp / L"spy.txt";
-    ScopedEnvironment spy(L"KIT_SPY_LOG", spyLog);
-    EXPECT_EQ(KillProcessByName(""), 0);
-    Sleep(500);
-    EXPECT_FALSE(FileExists(spyLog));
+    const std::wstring probe = BinFile(L"common_probe.exe");
+    EXPECT_EQ(RunProbe(probe, L"kill ").processes, 1u);
+    EXPECT_GE(RunProbe(probe, L"kill Nothing.exe").processes, 2u);  // taskkill ran
 }
 
 TEST(KillProcessByName, PlantedTaskkillBesideTheProgramIsNeverRun)

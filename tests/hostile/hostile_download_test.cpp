@@ -126,8 +126,9 @@ TEST(HostileDownloads, NothingThatArrivedBrokenIsUnpackedOverTheProduct)
         }
         ASSERT_TRUE(refused) << "a broken package was installed";
         EXPECT_EQ(window.Text(kStatus), L"安装包加载失败，请重新下载....");
-        Sleep(300);
-        EXPECT_TRUE(session.SpyLines().empty()) << "a command ran";
+        // The click's handler has returned: a command it started would be
+        // in the updater's job by now.
+        EXPECT_EQ(session.Process().ProcessesEverRun(), 1u) << "a command ran";
         EXPECT_EQ(session.ProductState(), before);
         EXPECT_TRUE(session.Process().IsRunning()) << "update.exe ended";
     }

@@ -46,13 +46,38 @@ void ChildProcess::EndAndForget()
     Kill();
     if (m_reader.joinable())
         m_reader.join();
-    if (m_outputRead)
-        CloseHandle(m_outputRead);
-    if (m_process)
-        CloseHandle(m_process);
-    m_outputRead = m_process = nullptr;
+    for (HANDLE* handle : {&m_outputRead, &m_process, &m_job}) {
+        if (*handle)
+            CloseHandle(*handle);
+        *handle = nullptr;
+    }
     m_output.clear();
 }
+
+namespace {
+
+// Closing its last handle ends every process still in it, even when the
+// test program itself goes down.
+HANDLE CreateKillOnCloseJob()
+{
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (job)
+        SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
+JOBOBJECT_BASIC_ACCOUNTING_INFORMATION JobAccounting(HANDLE job)
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info = {};
+    if (job)
+        QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &info, sizeof info,
+                                  nullptr);
+    return info;
+}
+
+}  // namespace
 
 bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments)
 {
@@ -86,7 +111,7 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
     std::vector<wchar_t> environment = EnvironmentWith(options.environment);
     PROCESS_INFORMATION info = {};
     BOOL ok = CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr,
-                             options.captureOutput, CREATE_UNICODE_ENVIRONMENT,
+                             options.captureOutput, CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
                              environment.data(),
                              options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
                              &startup, &info);
@@ -94,6 +119,13 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
         CloseHandle(outputWrite);
     if (!ok)
         return false;
+    // In its job before its first instruction, so nothing it starts escapes.
+    m_job = CreateKillOnCloseJob();
+    if (m_job && !AssignProcessToJobObject(m_job, info.hProcess)) {
+        CloseHandle(m_job);
+        m_job = nullptr;
+    }
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     m_process = info.hProcess;
     m_id = info.dwProcessId;
@@ -135,10 +167,25 @@ std::string ChildProcess::Output()
 
 void ChildProcess::Kill()
 {
-    if (IsRunning()) {
+    if (m_job) {
+        TerminateJobObject(m_job, 1);
+        WaitForAllToEnd(5000);
+    } else if (IsRunning()) {
         KillProcessTree(m_id);
-        WaitForSingleObject(m_process, 5000);
     }
+    if (m_process)
+        WaitForSingleObject(m_process, 5000);
+}
+
+DWORD ChildProcess::ProcessesEverRun() const
+{
+    return JobAccounting(m_job).TotalProcesses;
+}
+
+bool ChildProcess::WaitForAllToEnd(DWORD timeoutMs) const
+{
+    return m_job != nullptr &&
+           WaitUntil([this] { return JobAccounting(m_job).ActiveProcesses == 0; }, timeoutMs);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD stepMs)

@@ -1,7 +1,9 @@
 #pragma once
-// A child process of a test, with a watchdog: a child still running when the
-// object goes away is stopped with all its descendants, so a hung test leaves
-// no process behind.
+// A child process of a test, with a watchdog: the child runs in a job object
+// of its own with every process it starts, and when the object goes away the
+// whole job is stopped, so a hung test leaves no process behind. The job also
+// tells how many processes the child and its descendants ever started, the
+// proof that a program started nothing.
 #include <windows.h>
 
 #include <functional>
@@ -33,9 +35,16 @@ public:
     std::string Output();  // after the process has ended
     void Kill();           // the process and its descendants
 
+    // Processes ever run in the child's job, the child itself included (a
+    // program started in a new console brings a console host along).
+    DWORD ProcessesEverRun() const;
+    // Waits until no process of the job runs any more.
+    bool WaitForAllToEnd(DWORD timeoutMs) const;
+
 private:
     void EndAndForget();
 
+    HANDLE m_job = nullptr;
     HANDLE m_process = nullptr;
     DWORD m_id = 0;
     HANDLE m_outputRead = nullptr;

@@ -98,8 +98,15 @@ protected:
 
     bool WaitForExit() { return m_session.Process().WaitForExit(kWindowTimeoutMs); }
 
-    // Room for a script or a post that should not happen to show up anyway.
-    void GiveStraysTime() { Sleep(1500); }
+    // Once the uninstaller has ended, everything it started (and all that
+    // started) has ended too, so the script's record and the server's count
+    // are whole.
+    void WaitForEverythingItStarted()
+    {
+        ASSERT_TRUE(m_session.Process().WaitForAllToEnd(kWindowTimeoutMs));
+    }
+    // The uninstaller alone ran: no script, nothing else.
+    bool StartedNothing() { return m_session.Process().ProcessesEverRun() == 1; }
 
     std::wstring QuotedScriptPath() const
     {
@@ -175,7 +182,7 @@ TEST_F(UninstallerWindow, KeepClosesAtOnceAndRunsNothing)
     StartAndFindWindow();
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveChance"));
     EXPECT_TRUE(WaitForExit());
-    GiveStraysTime();
+    EXPECT_TRUE(StartedNothing());
     EXPECT_TRUE(m_session.ScriptRuns().empty());
     EXPECT_EQ(m_server.ConnectionCount(), 0u);
 }
@@ -238,7 +245,7 @@ TEST_F(UninstallerWindow, CloseOnPage1RunsNothing)
     StartAndFindWindow();
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
     EXPECT_TRUE(WaitForExit());
-    GiveStraysTime();
+    EXPECT_TRUE(StartedNothing());
     EXPECT_TRUE(m_session.ScriptRuns().empty());
     EXPECT_EQ(m_server.ConnectionCount(), 0u);
 }
@@ -251,7 +258,7 @@ TEST_F(UninstallerWindow, CloseOnPage2RunsNothing)
     ASSERT_TRUE(IsVisible(m_window, L"ID_EleUninstallPage2"));
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
     EXPECT_TRUE(WaitForExit());
-    GiveStraysTime();
+    EXPECT_TRUE(StartedNothing());
     EXPECT_TRUE(m_session.ScriptRuns().empty());
     EXPECT_EQ(m_server.ConnectionCount(), 0u);
 }
@@ -263,8 +270,7 @@ TEST_F(UninstallerWindow, CloseOnPage3StartsTheQuotedScriptAndPostsNothing)
     GoToPage3();
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
     EXPECT_TRUE(WaitForExit());
-    ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, 10000));
-    GiveStraysTime();
+    WaitForEverythingItStarted();
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
     EXPECT_EQ(m_server.ConnectionCount(), 0u);
 }
@@ -322,7 +328,7 @@ TEST_F(UninstallerWindow, SayGoodbyeStartsTheScriptThenPostsTheFormOnceThenClose
     EXPECT_GE(MillisecondsSince(arrived), 2000.0);
     ASSERT_TRUE(WaitForExit());
 
-    GiveStraysTime();
+    // The post returned before the window went: the server has it whole.
     std::vector<HttpRequest> requests = m_server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     const HttpRequest& post = requests[0];
@@ -362,7 +368,7 @@ TEST_F(UninstallerWindow, SayGoodbyePressedTwiceStartsAndPostsOnce)
     PostKeyPress(m_window, VK_SPACE);
     PostKeyPress(m_window, VK_SPACE);
     EXPECT_TRUE(WaitForExit());
-    GiveStraysTime();
+    WaitForEverythingItStarted();
     EXPECT_EQ(m_server.RequestCount(), 1u);
     EXPECT_EQ(m_session.ScriptRuns().size(), 1u);
 }

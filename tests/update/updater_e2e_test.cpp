@@ -228,8 +228,9 @@ TEST_F(UpdaterEndToEnd, FailedDownloadsOfferANewDownloadAndLeaveTheProductAlone)
         ASSERT_TRUE(window.Click(kButton));
         ASSERT_TRUE(window.WaitForText(kButton, L"下载安装包", kWait));
         EXPECT_EQ(window.Text(kStatus), L"安装包加载失败，请重新下载....");
-        Sleep(300);
-        EXPECT_TRUE(session.SpyLines().empty());
+        // The click's handler has returned: a command it started would be
+        // in the updater's job by now.
+        EXPECT_EQ(session.Process().ProcessesEverRun(), 1u) << "a command ran";
         EXPECT_EQ(session.ProductState(), before);
 
         // Put things right; the next click reads the configuration again and
