@@ -108,6 +108,10 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
         startup.hStdError = outputWrite;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
+    // Wine starts its desktop process for the first program that needs one,
+    // as that program's child: the test program makes sure it runs, so the
+    // desktop is never counted in, or stopped with, a child's job.
+    GetDesktopWindow();
     std::vector<wchar_t> environment = EnvironmentWith(options.environment);
     PROCESS_INFORMATION info = {};
     BOOL ok = CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr,

@@ -16,6 +16,12 @@ const wchar_t kToolkitWindowClass[] = L"KitToolkitWindow";
 // Runs `work` on a thread of its own with COM, and waits at most timeoutMs.
 // The result lives in shared state, so a worker that outlives the wait
 // writes into nothing of the caller's.
+//
+// A worker that finished is joined, never left to end on its own: a test
+// program that exits while such a thread is still on its way out (in
+// CoUninitialize, or the runtime's thread exit) has the thread killed
+// holding a lock that the process's own exit then waits for, for ever. Only
+// a worker stuck past the time-out is let go; its test has failed anyway.
 template <class Result>
 bool RunGuarded(std::function<bool(Result&)> work, Result& out, DWORD timeoutMs)
 {
@@ -25,15 +31,18 @@ bool RunGuarded(std::function<bool(Result&)> work, Result& out, DWORD timeoutMs)
     };
     auto state = std::make_shared<State>();
     std::future<bool> finished = state->done.get_future();
-    std::thread([state, work]() {
+    std::thread worker([state, work]() {
         const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         const bool ok = work(state->result);
         if (SUCCEEDED(com))
             CoUninitialize();
         state->done.set_value(ok);
-    }).detach();
-    if (finished.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
+    });
+    if (finished.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) {
+        worker.detach();
         return false;
+    }
+    worker.join();
     if (!finished.get())
         return false;
     out = state->result;
