@@ -7,6 +7,7 @@
 
 #include "child_process.h"
 #include "kit_fixture.h"
+#include "msaa_client.h"
 #include "test_files.h"
 
 #include "common/scoped_handle.h"
@@ -205,25 +206,6 @@ BOOL CALLBACK CollectNoticeControl(HWND child, LPARAM context)
     return TRUE;
 }
 
-BOOL CALLBACK FindNotice(HWND window, LPARAM context)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    // The title is asked last: asking a window whose thread is busy ticking
-    // would wait for it; a message box's own loop answers.
-    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) ||
-        std::wstring(className) != L"#32770")
-        return TRUE;
-    wchar_t title[64] = {};
-    GetWindowTextW(window, title, 64);
-    if (std::wstring(title) != kNoticeTitle)
-        return TRUE;
-    *reinterpret_cast<HWND*>(context) = window;
-    return FALSE;
-}
-
 // Answers the installer's message box with OK from another thread, as the
 // user would, and notes what it showed. A box nobody expected is answered
 // too, so it fails the test instead of blocking it.
@@ -233,7 +215,7 @@ public:
         : m_thread([this] {
               HWND box = nullptr;
               WaitUntil([&] {
-                  EnumWindows(FindNotice, reinterpret_cast<LPARAM>(&box));
+                  box = msaa::FindTopWindow({GetCurrentProcessId(), kNoticeTitle, L"#32770"});
                   return box != nullptr || m_stop;
               }, 30000);
               m_notice.seen = box != nullptr;
@@ -504,33 +486,27 @@ TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)
 
 namespace {
 
-struct DialogSearch {
-    HWND found = nullptr;
-};
-
 BOOL CALLBACK HasBrowseTitle(HWND child, LPARAM context)
 {
     wchar_t text[128] = {};
     GetWindowTextW(child, text, 128);
     if (std::wstring(text) == L"从下面选择文件或文件夹:") {
-        reinterpret_cast<DialogSearch*>(context)->found = child;
+        *reinterpret_cast<HWND*>(context) = child;
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CALLBACK FindBrowseDialog(HWND window, LPARAM context)
+// The folder dialog's title is the system's; its prompt is the installer's.
+HWND FindBrowseDialog()
 {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != GetCurrentProcessId() || !IsWindowVisible(window))
-        return TRUE;
-    DialogSearch inner;
-    EnumChildWindows(window, HasBrowseTitle, reinterpret_cast<LPARAM>(&inner));
-    if (inner.found == nullptr)
-        return TRUE;
-    reinterpret_cast<DialogSearch*>(context)->found = window;
-    return FALSE;
+    for (HWND window : msaa::VisibleWindows(GetCurrentProcessId())) {
+        HWND prompt = nullptr;
+        EnumChildWindows(window, HasBrowseTitle, reinterpret_cast<LPARAM>(&prompt));
+        if (prompt != nullptr)
+            return window;
+    }
+    return nullptr;
 }
 
 BOOL CALLBACK FindTree(HWND child, LPARAM context)
@@ -575,15 +551,12 @@ class DialogAnswer {
 public:
     explicit DialogAnswer(WORD command, const std::wstring& select = std::wstring())
         : m_thread([this, command, select] {
-              DialogSearch search;
-              m_seen = WaitUntil([&] {
-                  EnumWindows(FindBrowseDialog, reinterpret_cast<LPARAM>(&search));
-                  return search.found != nullptr;
-              }, 15000);
+              HWND dialog = nullptr;
+              m_seen = WaitUntil([&] { return (dialog = FindBrowseDialog()) != nullptr; }, 15000);
               if (m_seen && !select.empty())
-                  m_selected = SelectTopItem(search.found, select);
+                  m_selected = SelectTopItem(dialog, select);
               if (m_seen)
-                  PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+                  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
           })
     {
     }
