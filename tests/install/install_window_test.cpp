@@ -31,16 +31,6 @@ const std::vector<std::wstring> kInstallerIds = {
     L"ID_BtnChangeRoute",  L"ID_TextLeave",   L"ID_TextLocation",  L"ID_BtnQuick2",
     L"ID_EleTextPercentContent", L"ID_TextPercent", L"ID_BtnTryRightnow"};
 
-std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix)
-{
-    std::vector<std::wstring> found;
-    for (const auto& call : rt::Calls()) {
-        if (call.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(call);
-    }
-    return found;
-}
-
 size_t IndexOf(const std::wstring& call)
 {
     const auto& calls = rt::Calls();
@@ -106,8 +96,8 @@ TEST_F(InstallWindow, BindsEveryEventToItsNamedHandler)
         L"XEle_RegEventEx ID_BtnTryRightnow 34 &CInstall::OnBtnClick",
         L"XEle_RegEventEx ID_EditRoute 161 &CInstall::OnRichEditChange",
         L"XWnd_RegEventEx 2124 &CInstall::OnTimeBegin"};
-    std::vector<std::wstring> bindings = CallsStartingWith(L"XEle_RegEventEx ");
-    for (const auto& call : CallsStartingWith(L"XWnd_RegEventEx "))
+    std::vector<std::wstring> bindings = rt::CallsStartingWith(L"XEle_RegEventEx ");
+    for (const auto& call : rt::CallsStartingWith(L"XWnd_RegEventEx "))
         bindings.push_back(call);
     EXPECT_EQ(bindings, expected);
 }
@@ -120,10 +110,10 @@ TEST_F(InstallWindow, FillsTheRouteBoxAndShowsDriveCsSpace)
     EXPECT_EQ(rt::TextOf(L"ID_TextLeave"), FormatFreeSpace(L"C:"));
     // The drive label keeps the layout's text until the route changes.
     EXPECT_EQ(rt::TextOf(L"ID_TextLocation"), L"C盘可用空间：");
-    EXPECT_TRUE(CallsStartingWith(L"XShapeText_SetText ID_TextLocation").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText ID_TextLocation").empty());
     // The layout decides what is shown and enabled at start.
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_TRUE(CallsStartingWith(L"XEle_Enable").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_Enable").empty());
 }
 
 TEST_F(InstallWindow, AcceptBoxEnablesTheFirstPageButtonsFromItsOwnState)
@@ -132,13 +122,15 @@ TEST_F(InstallWindow, AcceptBoxEnablesTheFirstPageButtonsFromItsOwnState)
     rt::SetChecked(L"ID_BtnCekAccept", true);
     // The state argument is not what counts: the box is asked.
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, FALSE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XEle_Enable ID_BtnQuickInstall 1",
+    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
+                                                      L"XEle_Enable ID_BtnQuickInstall 1",
                                                       L"XEle_Enable ID_UserInstall 1",
                                                       L"XWnd_RedrawWnd window 0"}));
     rt::ClearCalls();
     rt::SetChecked(L"ID_BtnCekAccept", false);
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, TRUE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XEle_Enable ID_BtnQuickInstall 0",
+    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
+                                                      L"XEle_Enable ID_BtnQuickInstall 0",
                                                       L"XEle_Enable ID_UserInstall 0",
                                                       L"XWnd_RedrawWnd window 0"}));
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuick2"));
@@ -356,7 +348,7 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
     EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
     EXPECT_TRUE(rt::IsShown(L"ID_EleTextPercentContent"));
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
 
     rt::ClearCalls();
     SetTimer(rt::NativeWindow(), 10, USER_TIMER_MAXIMUM, nullptr);
@@ -396,8 +388,8 @@ TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
         EXPECT_FALSE(noMessage.StopWaiting().seen) << "a message box came";
     }
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_TRUE(CallsStartingWith(L"XShapeText_SetText").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
     EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy was not held back";
 
     ASSERT_TRUE(WriteFileBytes(Release(), ""));
@@ -428,7 +420,7 @@ TEST_F(InstallRun, FailedCopyTellsAndGoesBackToTheFirstPage)
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
     const std::vector<std::wstring> back = {L"XEle_ShowEle ID_EleFirstPage 1", L"XEle_ShowEle ID_ElePage2 0",
                                             L"XEle_ShowEle ID_ElePage3 0"};
-    EXPECT_EQ(CallsStartingWith(L"XEle_ShowEle"), back);
+    EXPECT_EQ(rt::CallsStartingWith(L"XEle_ShowEle"), back);
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuickInstall"));
     inUse.Reset();
     EXPECT_EQ(ReadFileBytes(earlier), "earlier version");
@@ -452,7 +444,7 @@ TEST_F(InstallRun, RouteOutsideTheCodePageIsRefusedWhereTheUserIs)
         rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
         ExpectNotice(answer.Result(), L"安装路径含有系统无法识别的字符，请选择其他安装位置。");
     }
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
     EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
     EXPECT_TRUE(NoCopyStarted(SpyLog()));
