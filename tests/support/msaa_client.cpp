@@ -1,6 +1,7 @@
 #include "msaa_client.h"
 
 #include <oleacc.h>
+#include <wrl/client.h>
 
 #include <chrono>
 #include <future>
@@ -41,23 +42,7 @@ bool RunGuarded(std::function<bool(Result&)> work, Result& out, DWORD timeoutMs)
     return true;
 }
 
-class ComRef {
-public:
-    explicit ComRef(IAccessible* p = nullptr) : m_p(p) {}
-    ~ComRef()
-    {
-        if (m_p != nullptr)
-            m_p->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    IAccessible** Out() { return &m_p; }
-    IAccessible* operator->() const { return m_p; }
-    IAccessible* Get() const { return m_p; }
-
-private:
-    IAccessible* m_p;
-};
+using AccessibleRef = Microsoft::WRL::ComPtr<IAccessible>;
 
 std::wstring TakeText(BSTR text)
 {
@@ -121,9 +106,8 @@ void ReadChildren(IAccessible* acc, std::vector<Element>& out, int depth)
         if (child.vt == VT_I4) {
             out.push_back(ReadElement(acc, child.lVal));
         } else if (child.vt == VT_DISPATCH && child.pdispVal != nullptr) {
-            ComRef sub;
-            if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible),
-                                                         reinterpret_cast<void**>(sub.Out())))) {
+            AccessibleRef sub;
+            if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), &sub))) {
                 out.push_back(ReadElement(sub.Get(), CHILDID_SELF));
                 ReadChildren(sub.Get(), out, depth + 1);
             }
@@ -132,15 +116,15 @@ void ReadChildren(IAccessible* acc, std::vector<Element>& out, int depth)
     }
 }
 
-bool OpenClient(HWND window, ComRef& acc)
+bool OpenClient(HWND window, AccessibleRef& acc)
 {
     return SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                                __uuidof(IAccessible), reinterpret_cast<void**>(acc.Out())));
+                                                __uuidof(IAccessible), &acc));
 }
 
 bool ReadTree(HWND window, Tree& tree)
 {
-    ComRef acc;
+    AccessibleRef acc;
     if (!OpenClient(window, acc))
         return false;
     BSTR name = nullptr;
@@ -154,7 +138,7 @@ bool ReadTree(HWND window, Tree& tree)
 bool OnElement(HWND window, const std::wstring& idName,
                const std::function<HRESULT(IAccessible*, const VARIANT&)>& act)
 {
-    ComRef acc;
+    AccessibleRef acc;
     if (!OpenClient(window, acc))
         return false;
     long count = 0;
