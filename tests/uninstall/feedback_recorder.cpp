@@ -1,5 +1,5 @@
 // Stand-in for the feedback post in the window tests: writes what it was
-// handed into the stand-in toolkit's call log, in the order of the calls.
+// handed into the recording toolkit's call log, in the order of the calls.
 #include "recording_toolkit.h"
 
 #include "feedback_http/feedback_submission.h"
