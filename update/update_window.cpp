@@ -23,6 +23,9 @@ void CUpdateMain::InitWindow()
     KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CUpdateMain::OnProgress);
     ReadConfig();
     InitElements();
+    // Shown already, the window may answer before the first transfer starts:
+    // a click then must not install whatever lies in the folder.
+    XEle_Enable(m_hBtnInstallUpdate, FALSE);
     ShowProgramWindow(L"更新程序");
     // Blocks until the transfer has ended; the message loop starts after.
     DownloadPackage(m_strDownloadPath);

@@ -147,6 +147,7 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
         L"XC_GetObjectByID ID_EleUpdateMain",
         L"XC_GetObjectByID ID_BtnInstallUpdate",
         L"XEle_RegEventEx ID_BtnInstallUpdate 34 &CUpdateMain::OnBtnInstallUpdate",
+        L"XEle_Enable ID_BtnInstallUpdate 0",
         L"XWnd_AdjustLayout window",
         L"XWnd_AdjustLayoutObject window",
         L"XWnd_ShowWindow window 5",
