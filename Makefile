@@ -15,6 +15,7 @@ build: setup
 test: build
 	bash scripts/run-tests.sh $(BUILD) -LE hostile
 
+# The kit in dist/kit through the build's install rules; a missing part fails.
 kit: build
 	bash scripts/make-kit.sh $(BUILD)
 

@@ -2,10 +2,11 @@
 # lists of what the kit installs: every file below the product folder as it is
 # assembled (the script itself included), plus the install-time record that
 # the installer adds before the copy, and every folder below it.
-# Included by make_kit.cmake once the product folder is complete; uses
-# KIT_SOURCE and KIT_OUT.
-set(kit_product "${KIT_OUT}/Vemora")
+# The kit's last install rule (cmake/kit_install_rules.cmake): the kit folder
+# is the install prefix.
+set(kit_product "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/Vemora")
 set(kit_script "${kit_product}/Uninstall.bat")
+set(kit_template "${CMAKE_CURRENT_LIST_DIR}/../kit/Vemora/Uninstall.bat.in")
 
 # Written by the installer into the product folder just before the copy.
 set(kit_installer_files "InstallTime.txt")
@@ -48,8 +49,8 @@ foreach(folder IN LISTS kit_folders)
   string(APPEND KIT_REMOVE_FOLDERS "rd \"${folder}\" >nul 2>&1\n")
 endforeach()
 
-file(READ "${KIT_SOURCE}/kit/Vemora/Uninstall.bat.in" kit_template)
-string(CONFIGURE "${kit_template}" kit_text @ONLY)
+file(READ "${kit_template}" kit_template_text)
+string(CONFIGURE "${kit_template_text}" kit_text @ONLY)
 # Batch files need CR LF throughout: cmd finds labels wrongly in files with
 # bare LF line ends.
 string(REPLACE "\r\n" "\n" kit_text "${kit_text}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the kit into dist/kit, as a user receives it.
+# Lays the built kit out in dist/kit, as a user receives it, through the
+# build's install rules; a part that is missing stops it with an error.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-cmake -DKIT_BIN="$build/bin" -DKIT_SOURCE="$root" -DKIT_OUT="$root/dist/kit" \
-  -P "$root/cmake/make_kit.cmake"
+rm -rf "$root/dist/kit"
+cmake --install "$build" --prefix "$root/dist/kit"

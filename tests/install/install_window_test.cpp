@@ -7,6 +7,7 @@
 
 #include "child_process.h"
 #include "kit_fixture.h"
+#include "msaa_client.h"
 #include "test_files.h"
 
 #include "common/scoped_handle.h"
@@ -29,16 +30,6 @@ const std::vector<std::wstring> kInstallerIds = {
     L"ID_BtnQuickInstall", L"ID_UserInstall", L"ID_BtnQuickStat",  L"ID_EditRoute",
     L"ID_BtnChangeRoute",  L"ID_TextLeave",   L"ID_TextLocation",  L"ID_BtnQuick2",
     L"ID_EleTextPercentContent", L"ID_TextPercent", L"ID_BtnTryRightnow"};
-
-std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix)
-{
-    std::vector<std::wstring> found;
-    for (const auto& call : rt::Calls()) {
-        if (call.compare(0, prefix.size(), prefix) == 0)
-            found.push_back(call);
-    }
-    return found;
-}
 
 size_t IndexOf(const std::wstring& call)
 {
@@ -105,8 +96,8 @@ TEST_F(InstallWindow, BindsEveryEventToItsNamedHandler)
         L"XEle_RegEventEx ID_BtnTryRightnow 34 &CInstall::OnBtnClick",
         L"XEle_RegEventEx ID_EditRoute 161 &CInstall::OnRichEditChange",
         L"XWnd_RegEventEx 2124 &CInstall::OnTimeBegin"};
-    std::vector<std::wstring> bindings = CallsStartingWith(L"XEle_RegEventEx ");
-    for (const auto& call : CallsStartingWith(L"XWnd_RegEventEx "))
+    std::vector<std::wstring> bindings = rt::CallsStartingWith(L"XEle_RegEventEx ");
+    for (const auto& call : rt::CallsStartingWith(L"XWnd_RegEventEx "))
         bindings.push_back(call);
     EXPECT_EQ(bindings, expected);
 }
@@ -119,10 +110,10 @@ TEST_F(InstallWindow, FillsTheRouteBoxAndShowsDriveCsSpace)
     EXPECT_EQ(rt::TextOf(L"ID_TextLeave"), FormatFreeSpace(L"C:"));
     // The drive label keeps the layout's text until the route changes.
     EXPECT_EQ(rt::TextOf(L"ID_TextLocation"), L"C盘可用空间：");
-    EXPECT_TRUE(CallsStartingWith(L"XShapeText_SetText ID_TextLocation").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText ID_TextLocation").empty());
     // The layout decides what is shown and enabled at start.
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_TRUE(CallsStartingWith(L"XEle_Enable").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_Enable").empty());
 }
 
 TEST_F(InstallWindow, AcceptBoxEnablesTheFirstPageButtonsFromItsOwnState)
@@ -131,13 +122,15 @@ TEST_F(InstallWindow, AcceptBoxEnablesTheFirstPageButtonsFromItsOwnState)
     rt::SetChecked(L"ID_BtnCekAccept", true);
     // The state argument is not what counts: the box is asked.
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, FALSE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XEle_Enable ID_BtnQuickInstall 1",
+    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
+                                                      L"XEle_Enable ID_BtnQuickInstall 1",
                                                       L"XEle_Enable ID_UserInstall 1",
                                                       L"XWnd_RedrawWnd window 0"}));
     rt::ClearCalls();
     rt::SetChecked(L"ID_BtnCekAccept", false);
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, TRUE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XEle_Enable ID_BtnQuickInstall 0",
+    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
+                                                      L"XEle_Enable ID_BtnQuickInstall 0",
                                                       L"XEle_Enable ID_UserInstall 0",
                                                       L"XWnd_RedrawWnd window 0"}));
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuick2"));
@@ -205,25 +198,6 @@ BOOL CALLBACK CollectNoticeControl(HWND child, LPARAM context)
     return TRUE;
 }
 
-BOOL CALLBACK FindNotice(HWND window, LPARAM context)
-{
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    // The title is asked last: asking a window whose thread is busy ticking
-    // would wait for it; a message box's own loop answers.
-    if (owner != GetCurrentProcessId() || !IsWindowVisible(window) ||
-        std::wstring(className) != L"#32770")
-        return TRUE;
-    wchar_t title[64] = {};
-    GetWindowTextW(window, title, 64);
-    if (std::wstring(title) != kNoticeTitle)
-        return TRUE;
-    *reinterpret_cast<HWND*>(context) = window;
-    return FALSE;
-}
-
 // Answers the installer's message box with OK from another thread, as the
 // user would, and notes what it showed. A box nobody expected is answered
 // too, so it fails the test instead of blocking it.
@@ -233,7 +207,7 @@ public:
         : m_thread([this] {
               HWND box = nullptr;
               WaitUntil([&] {
-                  EnumWindows(FindNotice, reinterpret_cast<LPARAM>(&box));
+                  box = msaa::FindTopWindow({GetCurrentProcessId(), kNoticeTitle, L"#32770"});
                   return box != nullptr || m_stop;
               }, 30000);
               m_notice.seen = box != nullptr;
@@ -374,7 +348,7 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
     EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
     EXPECT_TRUE(rt::IsShown(L"ID_EleTextPercentContent"));
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
 
     rt::ClearCalls();
     SetTimer(rt::NativeWindow(), 10, USER_TIMER_MAXIMUM, nullptr);
@@ -414,8 +388,8 @@ TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
         EXPECT_FALSE(noMessage.StopWaiting().seen) << "a message box came";
     }
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_TRUE(CallsStartingWith(L"XShapeText_SetText").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
     EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy was not held back";
 
     ASSERT_TRUE(WriteFileBytes(Release(), ""));
@@ -446,7 +420,7 @@ TEST_F(InstallRun, FailedCopyTellsAndGoesBackToTheFirstPage)
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
     const std::vector<std::wstring> back = {L"XEle_ShowEle ID_EleFirstPage 1", L"XEle_ShowEle ID_ElePage2 0",
                                             L"XEle_ShowEle ID_ElePage3 0"};
-    EXPECT_EQ(CallsStartingWith(L"XEle_ShowEle"), back);
+    EXPECT_EQ(rt::CallsStartingWith(L"XEle_ShowEle"), back);
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuickInstall"));
     inUse.Reset();
     EXPECT_EQ(ReadFileBytes(earlier), "earlier version");
@@ -470,7 +444,7 @@ TEST_F(InstallRun, RouteOutsideTheCodePageIsRefusedWhereTheUserIs)
         rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
         ExpectNotice(answer.Result(), L"安装路径含有系统无法识别的字符，请选择其他安装位置。");
     }
-    EXPECT_TRUE(CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
     EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
     EXPECT_TRUE(NoCopyStarted(SpyLog()));
@@ -504,33 +478,27 @@ TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)
 
 namespace {
 
-struct DialogSearch {
-    HWND found = nullptr;
-};
-
 BOOL CALLBACK HasBrowseTitle(HWND child, LPARAM context)
 {
     wchar_t text[128] = {};
     GetWindowTextW(child, text, 128);
     if (std::wstring(text) == L"从下面选择文件或文件夹:") {
-        reinterpret_cast<DialogSearch*>(context)->found = child;
+        *reinterpret_cast<HWND*>(context) = child;
         return FALSE;
     }
     return TRUE;
 }
 
-BOOL CALLBACK FindBrowseDialog(HWND window, LPARAM context)
+// The folder dialog's title is the system's; its prompt is the installer's.
+HWND FindBrowseDialog()
 {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != GetCurrentProcessId() || !IsWindowVisible(window))
-        return TRUE;
-    DialogSearch inner;
-    EnumChildWindows(window, HasBrowseTitle, reinterpret_cast<LPARAM>(&inner));
-    if (inner.found == nullptr)
-        return TRUE;
-    reinterpret_cast<DialogSearch*>(context)->found = window;
-    return FALSE;
+    for (HWND window : msaa::VisibleWindows(GetCurrentProcessId())) {
+        HWND prompt = nullptr;
+        EnumChildWindows(window, HasBrowseTitle, reinterpret_cast<LPARAM>(&prompt));
+        if (prompt != nullptr)
+            return window;
+    }
+    return nullptr;
 }
 
 BOOL CALLBACK FindTree(HWND child, LPARAM context)
@@ -575,15 +543,12 @@ class DialogAnswer {
 public:
     explicit DialogAnswer(WORD command, const std::wstring& select = std::wstring())
         : m_thread([this, command, select] {
-              DialogSearch search;
-              m_seen = WaitUntil([&] {
-                  EnumWindows(FindBrowseDialog, reinterpret_cast<LPARAM>(&search));
-                  return search.found != nullptr;
-              }, 15000);
+              HWND dialog = nullptr;
+              m_seen = WaitUntil([&] { return (dialog = FindBrowseDialog()) != nullptr; }, 15000);
               if (m_seen && !select.empty())
-                  m_selected = SelectTopItem(search.found, select);
+                  m_selected = SelectTopItem(dialog, select);
               if (m_seen)
-                  PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+                  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
           })
     {
     }

@@ -15,21 +15,6 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
     return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window))
-        search->found.push_back(window);
-    return TRUE;
-}
-
 BOOL CALLBACK CollectControl(HWND child, LPARAM context)
 {
     auto* seen = reinterpret_cast<MessageBoxSeen*>(context);
@@ -44,7 +29,7 @@ BOOL CALLBACK CollectControl(HWND child, LPARAM context)
             if (SendMessageW(child, STM_GETICON, 0, 0) != 0)
                 ++seen->icons;
         } else {
-            seen->texts.push_back(WindowText(child));
+            seen->texts.push_back(msaa::WindowText(child));
         }
     }
     return TRUE;
@@ -103,16 +88,7 @@ double InstallerSession::SecondsSinceStart() const
 
 HWND InstallerSession::WaitForWindow(DWORD timeoutMs, double& secondsToWindow)
 {
-    HWND window = nullptr;
-    WaitUntil([&] {
-        for (HWND candidate : VisibleWindowsOf(m_installer.Id())) {
-            if (WindowText(candidate) == L"安装程序") {
-                window = candidate;
-                return true;
-            }
-        }
-        return false;
-    }, timeoutMs, 5);
+    HWND window = msaa::WaitForTopWindow({m_installer.Id(), L"安装程序"}, timeoutMs, 5);
     secondsToWindow = SecondsSinceStart();
     return window;
 }
@@ -134,37 +110,12 @@ bool TypeRoute(HWND window, const std::wstring& route)
                                 [&](const msaa::Element& e) { return e.value == route; }, 10000);
 }
 
-std::vector<HWND> VisibleWindowsOf(DWORD processId)
-{
-    WindowSearch search{processId, {}};
-    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-std::wstring WindowText(HWND window)
-{
-    wchar_t text[1024] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, &copied);
-    return text;
-}
-
-HWND FindWindowTitled(DWORD processId, const std::wstring& title)
-{
-    for (HWND window : VisibleWindowsOf(processId)) {
-        if (WindowText(window) == title)
-            return window;
-    }
-    return nullptr;
-}
-
 bool WaitForMessageBox(DWORD processId, const std::wstring& title, DWORD timeoutMs,
                        MessageBoxSeen& seen)
 {
     seen = MessageBoxSeen();
-    if (!WaitUntil([&] { return (seen.box = FindWindowTitled(processId, title)) != nullptr; },
-                   timeoutMs))
+    seen.box = msaa::WaitForTopWindow({processId, title}, timeoutMs);
+    if (seen.box == nullptr)
         return false;
     seen.owner = GetWindow(seen.box, GW_OWNER);
     EnumChildWindows(seen.box, CollectControl, reinterpret_cast<LPARAM>(&seen));

@@ -57,11 +57,6 @@ bool AcceptLicence(HWND window);
 // Replaces the route box's text the way the keyboard does.
 bool TypeRoute(HWND window, const std::wstring& route);
 
-// Top-level windows of a process that are on screen.
-std::vector<HWND> VisibleWindowsOf(DWORD processId);
-std::wstring WindowText(HWND window);
-HWND FindWindowTitled(DWORD processId, const std::wstring& title);
-
 // A message box as the user sees it.
 struct MessageBoxSeen {
     HWND box = nullptr;

@@ -1,6 +1,6 @@
 #include "child_process.h"
 
-#include <tlhelp32.h>
+#include "process_list.h"
 
 #include <map>
 
@@ -204,28 +204,10 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD st
     }
 }
 
-namespace {
-
-std::vector<PROCESSENTRY32W> Snapshot()
-{
-    std::vector<PROCESSENTRY32W> processes;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE)
-        return processes;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry))
-        processes.push_back(entry);
-    CloseHandle(snap);
-    return processes;
-}
-
-}  // namespace
-
 std::vector<DWORD> ProcessIdsNamed(const std::wstring& imageName)
 {
     std::vector<DWORD> ids;
-    for (const auto& entry : Snapshot()) {
+    for (const auto& entry : RunningProcesses()) {
         if (lstrcmpiW(entry.szExeFile, imageName.c_str()) == 0)
             ids.push_back(entry.th32ProcessID);
     }
@@ -234,15 +216,7 @@ std::vector<DWORD> ProcessIdsNamed(const std::wstring& imageName)
 
 void KillProcessTree(DWORD processId)
 {
-    for (const auto& entry : Snapshot()) {
-        if (entry.th32ParentProcessID == processId && entry.th32ProcessID != processId)
-            KillProcessTree(entry.th32ProcessID);
-    }
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-    if (process) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-    }
+    TerminateTree(processId, RunningProcesses());
 }
 
 std::wstring QuoteArgument(const std::wstring& argument)

@@ -21,20 +21,12 @@ std::wstring BuiltKitFolder()
 void CopyTree(const std::wstring& from, const std::wstring& to)
 {
     CreateDirectoryW(to.c_str(), nullptr);
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    ForEachEntry(from, [&](const std::wstring& name, bool isFolder) {
+        if (isFolder)
             CopyTree(from + L"\\" + name, to + L"\\" + name);
         else
             CopyFileW((from + L"\\" + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    });
 }
 
 namespace {
@@ -42,20 +34,12 @@ namespace {
 void CollectFiles(const std::wstring& folder, const std::wstring& prefix,
                   std::vector<std::wstring>& files)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+    ForEachEntry(folder, [&](const std::wstring& name, bool isFolder) {
+        if (isFolder)
             CollectFiles(folder + L"\\" + name, prefix + name + L"\\", files);
         else
             files.push_back(prefix + name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    });
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "msaa_client.h"
 
 #include <oleacc.h>
+#include <wrl/client.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace msaa {
 
@@ -49,23 +51,7 @@ bool RunGuarded(std::function<bool(Result&)> work, Result& out, DWORD timeoutMs)
     return true;
 }
 
-class ComRef {
-public:
-    explicit ComRef(IAccessible* p = nullptr) : m_p(p) {}
-    ~ComRef()
-    {
-        if (m_p != nullptr)
-            m_p->Release();
-    }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    IAccessible** Out() { return &m_p; }
-    IAccessible* operator->() const { return m_p; }
-    IAccessible* Get() const { return m_p; }
-
-private:
-    IAccessible* m_p;
-};
+using AccessibleRef = Microsoft::WRL::ComPtr<IAccessible>;
 
 std::wstring TakeText(BSTR text)
 {
@@ -129,9 +115,8 @@ void ReadChildren(IAccessible* acc, std::vector<Element>& out, int depth)
         if (child.vt == VT_I4) {
             out.push_back(ReadElement(acc, child.lVal));
         } else if (child.vt == VT_DISPATCH && child.pdispVal != nullptr) {
-            ComRef sub;
-            if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible),
-                                                         reinterpret_cast<void**>(sub.Out())))) {
+            AccessibleRef sub;
+            if (SUCCEEDED(child.pdispVal->QueryInterface(__uuidof(IAccessible), &sub))) {
                 out.push_back(ReadElement(sub.Get(), CHILDID_SELF));
                 ReadChildren(sub.Get(), out, depth + 1);
             }
@@ -140,15 +125,15 @@ void ReadChildren(IAccessible* acc, std::vector<Element>& out, int depth)
     }
 }
 
-bool OpenClient(HWND window, ComRef& acc)
+bool OpenClient(HWND window, AccessibleRef& acc)
 {
     return SUCCEEDED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                                __uuidof(IAccessible), reinterpret_cast<void**>(acc.Out())));
+                                                __uuidof(IAccessible), &acc));
 }
 
 bool ReadTree(HWND window, Tree& tree)
 {
-    ComRef acc;
+    AccessibleRef acc;
     if (!OpenClient(window, acc))
         return false;
     BSTR name = nullptr;
@@ -162,7 +147,7 @@ bool ReadTree(HWND window, Tree& tree)
 bool OnElement(HWND window, const std::wstring& idName,
                const std::function<HRESULT(IAccessible*, const VARIANT&)>& act)
 {
-    ComRef acc;
+    AccessibleRef acc;
     if (!OpenClient(window, acc))
         return false;
     long count = 0;
@@ -177,30 +162,39 @@ bool OnElement(HWND window, const std::wstring& idName,
     return false;
 }
 
-struct FindState {
-    const std::wstring* title;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param)
+BOOL CALLBACK CollectVisibleWindow(HWND window, LPARAM context)
 {
-    auto* state = reinterpret_cast<FindState*>(param);
-    if (!IsWindowVisible(hwnd))
-        return TRUE;
-    if (*state->title == L"*") {
-        wchar_t className[64] = {};
-        GetClassNameW(hwnd, className, 64);
-        if (std::wstring(className) != kToolkitWindowClass)
-            return TRUE;
-    } else {
-        const int length = GetWindowTextLengthW(hwnd);
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(hwnd, &text[0], length + 1)));
-        if (text != *state->title)
-            return TRUE;
-    }
-    state->found = hwnd;
-    return FALSE;
+    auto* query = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(context);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if ((query->first == 0 || owner == query->first) && IsWindowVisible(window))
+        query->second.push_back(window);
+    return TRUE;
+}
+
+// Read without a message to the window, so a window whose thread is busy
+// cannot hold the search up.
+std::wstring InternalText(HWND window)
+{
+    wchar_t text[512] = {};
+    InternalGetWindowText(window, text, 512);
+    return text;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+bool Matches(HWND window, const WindowQuery& query)
+{
+    if (!query.className.empty() && ClassOf(window) != query.className)
+        return false;
+    if (query.title == L"*")
+        return ClassOf(window) == kToolkitWindowClass;
+    return InternalText(window) == query.title;
 }
 
 HWND EditControlAt(HWND window, const RECT& location)
@@ -226,18 +220,41 @@ const Element* Tree::Find(const std::wstring& idName) const
     return nullptr;
 }
 
-HWND FindWindowByTitle(const std::wstring& title, DWORD timeoutMs)
+std::vector<HWND> VisibleWindows(DWORD processId)
+{
+    std::pair<DWORD, std::vector<HWND>> query{processId, {}};
+    EnumWindows(&CollectVisibleWindow, reinterpret_cast<LPARAM>(&query));
+    return query.second;
+}
+
+HWND FindTopWindow(const WindowQuery& query)
+{
+    for (HWND window : VisibleWindows(query.processId)) {
+        if (Matches(window, query))
+            return window;
+    }
+    return nullptr;
+}
+
+HWND WaitForTopWindow(const WindowQuery& query, DWORD timeoutMs, DWORD stepMs)
 {
     const DWORD start = GetTickCount();
     for (;;) {
-        FindState state{&title, nullptr};
-        EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&state));
-        if (state.found != nullptr)
-            return state.found;
+        if (HWND window = FindTopWindow(query))
+            return window;
         if (GetTickCount() - start >= timeoutMs)
             return nullptr;
-        Sleep(50);
+        Sleep(stepMs);
     }
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    return text;
 }
 
 bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs)

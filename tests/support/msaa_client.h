@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace msaa {
@@ -37,9 +38,26 @@ struct Tree {
     const Element* Find(const std::wstring& idName) const;
 };
 
-// A visible top-level window with exactly this title ("*": any window of the
-// kit's toolkit); null when none appeared within the time.
-HWND FindWindowByTitle(const std::wstring& title, DWORD timeoutMs);
+// Finding top-level windows. Titles are read without a message to the
+// window, so a window whose thread is busy never holds a search up.
+struct WindowQuery {
+    WindowQuery(DWORD process, std::wstring windowTitle, std::wstring windowClass = L"")
+        : processId(process), title(std::move(windowTitle)), className(std::move(windowClass))
+    {
+    }
+    DWORD processId;         // 0: a window of any process
+    std::wstring title;      // exactly this title; "*": any window of the kit's toolkit
+    std::wstring className;  // empty: of any class
+};
+// The visible top-level windows of a process (0: of every process), front first.
+std::vector<HWND> VisibleWindows(DWORD processId);
+// The first visible window that matches; null when none is shown now.
+HWND FindTopWindow(const WindowQuery& query);
+// The same, looked for every stepMs; null when none came within the time.
+HWND WaitForTopWindow(const WindowQuery& query, DWORD timeoutMs, DWORD stepMs = 20);
+// Any window's text, a control's of another process included (WM_GETTEXT,
+// given up after 2 s).
+std::wstring WindowText(HWND window);
 
 bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs = 5000);
 // The element's default action (a click for buttons and check boxes, the

@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include "common/scoped_handle.h"
+
 #include <vector>
 
 ScopedTempFolder::ScopedTempFolder(const std::wstring& nameHint)
@@ -24,40 +26,37 @@ ScopedTempFolder::~ScopedTempFolder()
     RemoveTree(m_path);
 }
 
+void ForEachEntry(const std::wstring& folder,
+                  const std::function<void(const std::wstring& name, bool isFolder)>& visit)
+{
+    WIN32_FIND_DATAW found;
+    ScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
+    if (!search)
+        return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            visit(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileW(search.Get(), &found));
+}
+
 std::vector<std::wstring> FolderEntries(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    ForEachEntry(folder, [&](const std::wstring& name, bool) { names.push_back(name); });
     return names;
 }
 
 void RemoveTree(const std::wstring& path)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
+    ForEachEntry(path, [&](const std::wstring& name, bool isFolder) {
+        const std::wstring child = path + L"\\" + name;
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (isFolder)
+            RemoveTree(child);
+        else
+            DeleteFileW(child.c_str());
+    });
     RemoveDirectoryW(path.c_str());
 }
 

@@ -3,6 +3,7 @@
 // whole-file reads and writes.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ bool FolderExists(const std::wstring& path);
 bool CopyFileTo(const std::wstring& from, const std::wstring& to);
 void CreateFolders(const std::wstring& path);  // every level
 void RemoveTree(const std::wstring& path);
-// Names of the files and folders directly in a folder, without "." and "..".
+// Calls visit for each file and folder directly in a folder, "." and ".."
+// left out; FolderEntries gives their names.
+void ForEachEntry(const std::wstring& folder,
+                  const std::function<void(const std::wstring& name, bool isFolder)>& visit);
 std::vector<std::wstring> FolderEntries(const std::wstring& folder);
 
 // Folder of the running test program: build/bin, where every program of the

@@ -24,9 +24,9 @@ class DemoProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(nullptr, msaa::FindWindowByTitle(kTitle, 0)) << "a demo window is left over";
+        ASSERT_EQ(nullptr, msaa::FindTopWindow({0, kTitle})) << "a demo window is left over";
         ASSERT_TRUE(m_demo.Start(BinFile(L"toolkit_demo.exe"), L""));
-        m_window = msaa::FindWindowByTitle(kTitle, kWaitMs);
+        m_window = msaa::WaitForTopWindow({0, kTitle}, kWaitMs);
         ASSERT_NE(nullptr, m_window);
     }
     void TearDown() override

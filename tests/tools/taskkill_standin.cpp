@@ -3,43 +3,9 @@
 // and stops every process of the image named after /im, with its children
 // when /t is given.
 #include "command_log.h"
-
-#include <tlhelp32.h>
+#include "process_list.h"
 
 #include <vector>
-
-namespace {
-
-std::vector<PROCESSENTRY32W> Processes()
-{
-    std::vector<PROCESSENTRY32W> list;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE)
-        return list;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry))
-        list.push_back(entry);
-    CloseHandle(snap);
-    return list;
-}
-
-void Stop(DWORD id, bool tree, const std::vector<PROCESSENTRY32W>& all)
-{
-    if (tree) {
-        for (const auto& entry : all) {
-            if (entry.th32ParentProcessID == id && entry.th32ProcessID != id)
-                Stop(entry.th32ProcessID, tree, all);
-        }
-    }
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
-    if (process) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-    }
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -54,12 +20,13 @@ int wmain(int argc, wchar_t** argv)
     }
     if (image.empty())
         return 1;
-    std::vector<PROCESSENTRY32W> all = Processes();
+    const std::vector<PROCESSENTRY32W> all = RunningProcesses();
+    const std::vector<PROCESSENTRY32W> none;
     int stopped = 0;
     for (const auto& entry : all) {
         if (lstrcmpiW(entry.szExeFile, image.c_str()) == 0 &&
             entry.th32ProcessID != GetCurrentProcessId()) {
-            Stop(entry.th32ProcessID, tree, all);
+            TerminateTree(entry.th32ProcessID, tree ? all : none);
             ++stopped;
         }
     }

@@ -91,7 +91,7 @@ int wmain(int argc, wchar_t** argv)
         return Usage();
     const std::wstring command = argv[1];
     const DWORD findTimeout = command == L"wait" ? TimeoutArg(argc, argv, 3) : kDefaultTimeoutMs;
-    HWND window = msaa::FindWindowByTitle(argv[2], findTimeout);
+    HWND window = msaa::WaitForTopWindow({0, argv[2]}, findTimeout);
     if (window == nullptr) {
         Print(L"no window titled " + std::wstring(argv[2]));
         return 1;

@@ -1,11 +1,10 @@
-// CMainDlg on a stand-in toolkit that writes down every call: the set-up of
+// CMainDlg on the recording toolkit, which writes down every call: the set-up of
 // each element with its values, the bindings with their handler names, the
 // page flow, the progress ticks and what say-goodbye hands to the feedback post.
-#include "toolkit_recorder.h"
-
 #include "uninstall_window.h"
 
 #include "child_process.h"
+#include "recording_toolkit.h"
 #include "system_description.h"
 #include "test_files.h"
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-namespace recorder = toolkit_recorder;
+namespace recorder = recording_toolkit;
 
 const std::vector<std::wstring> kIdNames = {
     L"ID_BtnSayGoodbye",     L"ID_BtnGiveup",         L"ID_BtnGiveChance",
@@ -28,6 +27,14 @@ const std::vector<std::wstring> kIdNames = {
     L"ID_EleUninstallPage1", L"ID_EleUninstallPage2", L"ID_EleUninstallPage3",
     L"ID_UninstallProgress", L"ID_TextShowDay",
 };
+
+// The elements as the layout has them: the second and third pages hidden.
+void ResetToTheLayout(bool layoutLoads = true)
+{
+    recorder::Reset(kIdNames, layoutLoads);
+    recorder::SetShown(L"ID_EleUninstallPage2", false);
+    recorder::SetShown(L"ID_EleUninstallPage3", false);
+}
 
 std::wstring ProgramFolderWide()
 {
@@ -50,7 +57,7 @@ protected:
         // The day count of a record is the end-to-end tests' business: here
         // the program folder (build/bin) holds none.
         ASSERT_FALSE(FileExists(BinFile(L"InstallTime.txt")));
-        recorder::Reset(kIdNames);
+        ResetToTheLayout();
         m_dialog.InitWindow();
         recorder::ClearCalls();
     }
@@ -73,7 +80,7 @@ protected:
 TEST(UninstallWindowStart, SetsUpEveryElementBindsEveryHandlerAndShowsTheWindow)
 {
     ASSERT_FALSE(FileExists(BinFile(L"InstallTime.txt")));
-    recorder::Reset(kIdNames);
+    ResetToTheLayout();
     CMainDlg dialog;
     dialog.InitWindow();
 
@@ -81,23 +88,37 @@ TEST(UninstallWindowStart, SetsUpEveryElementBindsEveryHandlerAndShowsTheWindow)
     std::vector<std::wstring> expected = {
         L"XC_LoadResource " + skin + L"\\resource.xml " + skin,
         L"XC_LoadLayout " + skin + L"\\ClickUninstall.xml",
+        L"XC_GetObjectByID ID_BtnSayGoodbye",
         L"XEle_RegEventEx ID_BtnSayGoodbye 34 &CMainDlg::OnBtnClick",
+        L"XC_GetObjectByID ID_BtnGiveup",
         L"XEle_RegEventEx ID_BtnGiveup 34 &CMainDlg::OnBtnClick",
+        L"XC_GetObjectByID ID_BtnGiveChance",
         L"XEle_RegEventEx ID_BtnGiveChance 34 &CMainDlg::OnBtnClick",
+        L"XC_GetObjectByID ID_BtnClose",
         L"XEle_RegEventEx ID_BtnClose 34 &CMainDlg::OnBtnClick",
+        L"XC_GetObjectByID ID_CekChangeError",
         L"XEle_RegEventEx ID_CekChangeError 35 &CMainDlg::OnCekClick",
+        L"XC_GetObjectByID ID_CekRepeatMore",
         L"XEle_RegEventEx ID_CekRepeatMore 35 &CMainDlg::OnCekClick",
+        L"XC_GetObjectByID ID_CekUnchangedIP",
         L"XEle_RegEventEx ID_CekUnchangedIP 35 &CMainDlg::OnCekClick",
+        L"XC_GetObjectByID ID_EditOtherReason",
         L"XRichEdit_SetDefaultText ID_EditOtherReason 其他理由",
         L"XRichEdit_SetDefaultTextColor ID_EditOtherReason 0xDB8A4A 255",
         L"XRichEdit_EnableMultiLine ID_EditOtherReason 1",
         L"XRichEdit_EnableAutoWrap ID_EditOtherReason 1",
         L"XSView_ShowSBarV ID_EditOtherReason 0",
+        L"XC_GetObjectByID ID_EditConectedWay",
         L"XRichEdit_SetDefaultText ID_EditConectedWay QQ/手机/邮箱/我们会帮您解决问题",
         L"XRichEdit_SetDefaultTextColor ID_EditConectedWay 0xFDD698 255",
+        L"XC_GetObjectByID ID_EleUninstallPage1",
+        L"XC_GetObjectByID ID_EleUninstallPage2",
+        L"XC_GetObjectByID ID_EleUninstallPage3",
+        L"XC_GetObjectByID ID_UninstallProgress",
         L"XProgBar_SetPos ID_UninstallProgress 5",
         L"XProgBar_SetSpaceTwo ID_UninstallProgress 19 19",
         L"XProgBar_SetRange ID_UninstallProgress 100",
+        L"XC_GetObjectByID ID_TextShowDay",
         L"XShapeText_SetText ID_TextShowDay 很多",
         L"XWnd_RegEventEx 2124 &CMainDlg::OnTimeBegin",
         L"XWnd_AdjustLayout window",
@@ -110,7 +131,7 @@ TEST(UninstallWindowStart, SetsUpEveryElementBindsEveryHandlerAndShowsTheWindow)
 
 TEST(UninstallWindowStart, WithoutALayoutLooksUpNothingAndShowsNothing)
 {
-    recorder::Reset(kIdNames, false);
+    ResetToTheLayout(false);
     CMainDlg dialog;
     dialog.InitWindow();
     ASSERT_EQ(recorder::Calls().size(), 2u);
@@ -146,7 +167,7 @@ TEST_F(UninstallWindow, GoOnShowsPage2AndStartsTimer10)
     ASSERT_TRUE(WaitUntil([&] {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
-        return recorder::Position(L"ID_UninstallProgress") >= 10;
+        return recorder::PositionOf(L"ID_UninstallProgress") >= 10;
     }, 5000));
     EXPECT_TRUE(KillTimer(recorder::NativeWindow(), 10));
 }
@@ -178,26 +199,30 @@ TEST_F(UninstallWindow, TicksShow5To100ThenPage3AndStartOverAt5)
     EXPECT_EQ(recorder::Calls()[0], L"XProgBar_SetPos ID_UninstallProgress 5");
 }
 
+// Close asks whether the form page is shown: only then has the removal begun.
+const std::vector<std::wstring> kCloseCalls = {L"XEle_IsShow ID_EleUninstallPage3",
+                                               L"XWnd_CloseWindow window"};
+
 TEST_F(UninstallWindow, CloseOnPage1Or2OnlyCloses)
 {
     EXPECT_TRUE(Click(L"ID_BtnClose"));
-    EXPECT_EQ(recorder::Calls(), std::vector<std::wstring>{L"XWnd_CloseWindow window"});
+    EXPECT_EQ(recorder::Calls(), kCloseCalls);
 
-    recorder::Reset(kIdNames);
+    ResetToTheLayout();
     CMainDlg onPage2;
     onPage2.InitWindow();
     recorder::Raise(L"ID_BtnGiveup", XE_BNCLICK);
     KillTimer(recorder::NativeWindow(), 10);
     recorder::ClearCalls();
     EXPECT_TRUE(recorder::Raise(L"ID_BtnClose", XE_BNCLICK));
-    EXPECT_EQ(recorder::Calls(), std::vector<std::wstring>{L"XWnd_CloseWindow window"});
+    EXPECT_EQ(recorder::Calls(), kCloseCalls);
 }
 
 TEST_F(UninstallWindow, CloseOnPage3SendsNoFeedback)
 {
     ShowPage3();
     EXPECT_TRUE(Click(L"ID_BtnClose"));
-    EXPECT_EQ(recorder::Calls(), std::vector<std::wstring>{L"XWnd_CloseWindow window"});
+    EXPECT_EQ(recorder::Calls(), kCloseCalls);
 }
 
 TEST_F(UninstallWindow, SayGoodbyeReadsTheFormOncePostsItThenCloses)
@@ -205,8 +230,8 @@ TEST_F(UninstallWindow, SayGoodbyeReadsTheFormOncePostsItThenCloses)
     ShowPage3();
     recorder::SetChecked(L"ID_CekChangeError", true);
     recorder::SetChecked(L"ID_CekUnchangedIP", true);
-    recorder::SetEditText(L"ID_EditOtherReason", L"速度太慢");
-    recorder::SetEditText(L"ID_EditConectedWay", L"QQ 12345");
+    recorder::SetText(L"ID_EditOtherReason", L"速度太慢");
+    recorder::SetText(L"ID_EditConectedWay", L"QQ 12345");
     EXPECT_TRUE(Click(L"ID_BtnSayGoodbye"));
     std::vector<std::wstring> expected = {
         L"XBtn_IsCheck ID_CekChangeError",
@@ -235,7 +260,7 @@ TEST_F(UninstallWindow, SayGoodbyeWithAnEmptyFormStillPosts)
 TEST_F(UninstallWindow, AnOtherReasonLongerThanTheBufferArrivesCutTo1023Units)
 {
     ShowPage3();
-    recorder::SetEditText(L"ID_EditOtherReason", std::wstring(3000, L'长'));
+    recorder::SetText(L"ID_EditOtherReason", std::wstring(3000, L'长'));
     Click(L"ID_BtnSayGoodbye");
     auto post = std::find_if(recorder::Calls().begin(), recorder::Calls().end(),
                              [](const std::wstring& call) { return call.rfind(L"PostFeedback", 0) == 0; });

@@ -1,30 +1,12 @@
 #include "uninstaller_session.h"
 
 #include "kit_fixture.h"
+#include "msaa_client.h"
 #include "system_description.h"
 
 namespace {
 
 const wchar_t kWindowTitle[] = L"卸载程序";
-
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindTitledWindow(HWND window, LPARAM context)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t title[64] = {};
-    if (owner == search->processId && IsWindowVisible(window) &&
-        InternalGetWindowText(window, title, 64) > 0 && std::wstring(title) == kWindowTitle) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 }  // namespace
 
@@ -67,19 +49,12 @@ HWND UninstallerSession::WaitForWindow(DWORD timeoutMs) const
 
 bool UninstallerSession::HasWindow() const
 {
-    WindowSearch search{m_uninstaller.Id(), nullptr};
-    EnumWindows(FindTitledWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found != nullptr;
+    return msaa::FindTopWindow({m_uninstaller.Id(), kWindowTitle}) != nullptr;
 }
 
 HWND WaitForUninstallerWindow(DWORD processId, DWORD timeoutMs)
 {
-    WindowSearch search{processId, nullptr};
-    WaitUntil([&] {
-        EnumWindows(FindTitledWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    }, timeoutMs);
-    return search.found;
+    return msaa::WaitForTopWindow({processId, kWindowTitle}, timeoutMs);
 }
 
 std::string FormEncode(const std::wstring& text)

@@ -1,28 +1,10 @@
 #include "updater_session.h"
 
+#include "msaa_client.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-struct WindowSearch {
-    DWORD processId;
-    const std::wstring* title;
-    HWND found;
-};
-
-BOOL CALLBACK TakeWindow(HWND window, LPARAM parameter)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t text[256] = {};
-    GetWindowTextW(window, text, 256);
-    if (owner == search->processId && IsWindowVisible(window) && *search->title == text) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // What the update itself stages, and the configuration the test writes.
 bool IsStagingPath(const std::wstring& relative)
@@ -32,13 +14,6 @@ bool IsStagingPath(const std::wstring& relative)
 }
 
 }  // namespace
-
-HWND FindProcessWindow(DWORD processId, const std::wstring& title)
-{
-    WindowSearch search = {processId, &title, nullptr};
-    EnumWindows(TakeWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 UpdaterSession::UpdaterSession() : m_logs(L"updater-logs")
 {
@@ -71,12 +46,8 @@ bool UpdaterSession::Start()
     options.workingFolder = Product();  // as the file manager starts it
     if (!m_updater.Start(InProduct(L"update.exe"), L"", options))
         return false;
-    return WaitUntil(
-        [&] {
-            m_window = FindProcessWindow(m_updater.Id(), L"更新程序");
-            return m_window != nullptr;
-        },
-        20000);
+    m_window = msaa::WaitForTopWindow({m_updater.Id(), L"更新程序"}, 20000);
+    return m_window != nullptr;
 }
 
 std::vector<std::wstring> UpdaterSession::ProductState() const

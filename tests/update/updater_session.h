@@ -44,6 +44,3 @@ private:
     ChildProcess m_updater;
     HWND m_window = nullptr;
 };
-
-// The shown top-level window of a process with that title.
-HWND FindProcessWindow(DWORD processId, const std::wstring& title);

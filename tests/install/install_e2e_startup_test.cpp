@@ -2,6 +2,7 @@
 // product is stopped first, Windows XP is refused with a message, and a
 // missing layout ends the program silently.
 #include "installer_session.h"
+#include "msaa_client.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ bool StartProduct(InstallerSession& session, ChildProcess& product)
 {
     if (!product.Start(session.Kit().Product() + L"\\Morvane.exe", L""))
         return false;
-    return WaitUntil([&] { return !VisibleWindowsOf(product.Id()).empty(); }, 15000);
+    return WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, 15000);
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ TEST(InstallerStartup, OnWindowsXPRefusesWithTheMessageAndShowsNoWindow)
     AnswerOk(box);
     bool windowShown = false;
     bool ended = WaitUntil([&] {
-        windowShown = windowShown || FindWindowTitled(installer, kInstallerTitle) != nullptr;
+        windowShown = windowShown || msaa::FindTopWindow({installer, kInstallerTitle}) != nullptr;
         return !session.Process().IsRunning();
     }, 15000);
     EXPECT_TRUE(ended) << "the installer kept running after the refusal";
@@ -95,7 +96,7 @@ TEST(InstallerStartup, OnWindows7ShowsTheWindowAfterStoppingTheProduct)
     double seconds = 0;
     HWND window = session.WaitForWindow(30000, seconds);
     ASSERT_NE(window, nullptr) << "no installer window";
-    EXPECT_EQ(FindWindowTitled(session.Process().Id(), kRefusalTitle), nullptr);
+    EXPECT_EQ(msaa::FindTopWindow({session.Process().Id(), kRefusalTitle}), nullptr);
     EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
     EXPECT_TRUE(product.WaitForExit(15000)) << "the running product was not stopped";
 }
@@ -111,7 +112,7 @@ TEST(InstallerStartup, MissingLayoutEndsSilentlyAfterStoppingTheProduct)
 
     bool anyWindow = false;
     bool ended = WaitUntil([&] {
-        anyWindow = anyWindow || !VisibleWindowsOf(installer).empty();
+        anyWindow = anyWindow || !msaa::VisibleWindows(installer).empty();
         return !session.Process().IsRunning();
     }, 20000);
     EXPECT_TRUE(ended) << "the installer kept running without its layout";

@@ -431,8 +431,8 @@ TEST_P(RefusedRoute, IsToldAndNothingIsCopied)
     ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 30000, notice)) << "no message";
     ExpectNotice(notice, window, text);
     AnswerOk(notice);
-    EXPECT_TRUE(WaitUntil([&] { return FindWindowTitled(session.Process().Id(), kNoticeTitle) == nullptr; },
-                          15000));
+    const msaa::WindowQuery noticeBox{session.Process().Id(), kNoticeTitle};
+    EXPECT_TRUE(WaitUntil([&] { return msaa::FindTopWindow(noticeBox) == nullptr; }, 15000));
     EXPECT_TRUE(ElementOf(window, L"ID_ElePage2").Visible());
     EXPECT_FALSE(ElementOf(window, L"ID_ElePage3").Visible());
 
@@ -467,7 +467,7 @@ TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
     ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"taskkill.exe").empty(); }, 15000));
     ChildProcess product;
     ASSERT_TRUE(product.Start(installed + L"\\Morvane.exe", L""));
-    ASSERT_TRUE(WaitUntil([&] { return !VisibleWindowsOf(product.Id()).empty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, 15000));
 
     InstallToTypedRoute(window, route);
     MessageBoxSeen notice;

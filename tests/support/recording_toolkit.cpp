@@ -1,9 +1,15 @@
 #include "recording_toolkit.h"
 
+#include "common/scoped_handle.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// Resource IDs of the layout's elements: the first ID name gets this one.
+constexpr int kFirstResourceId = 2001;
 
 struct Object {
     std::wstring idName;
@@ -11,15 +17,25 @@ struct Object {
     bool shown = true;
     bool enabled = true;
     bool checked = false;
+    int position = 0;
     std::vector<CEventBase*> binders;
+};
+
+struct WindowTraits {
+    using Handle = HWND;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { DestroyWindow(h); }
 };
 
 struct Toolkit {
     bool layoutLoads = true;
+    bool closed = false;
     Object window;
-    std::vector<std::unique_ptr<Object>> elements;  // resource ID = index + 1
+    std::vector<std::unique_ptr<Object>> elements;  // resource ID order
     std::vector<std::wstring> calls;
-    HWND native = nullptr;
+    std::function<void()> positionHook;
+    UniqueHandle<WindowTraits> native;
 
     ~Toolkit() { ReleaseBinders(); }
     void ReleaseBinders()
@@ -41,6 +57,11 @@ Toolkit& State()
     return toolkit;
 }
 
+bool IsTheWindow(HXCGUI handle)
+{
+    return handle != nullptr && handle == reinterpret_cast<HXCGUI>(&State().window);
+}
+
 Object* Find(HXCGUI handle)
 {
     for (auto& element : State().elements) {
@@ -59,22 +80,12 @@ Object* Named(const wchar_t* idName)
     return nullptr;
 }
 
-bool IsWindow(HXCGUI handle)
-{
-    return handle != nullptr && handle == reinterpret_cast<HXCGUI>(&State().window);
-}
-
 std::wstring NameOf(HXCGUI handle)
 {
-    if (IsWindow(handle))
+    if (IsTheWindow(handle))
         return L"window";
     Object* element = Find(handle);
     return element != nullptr ? element->idName : L"(null)";
-}
-
-void Record(const std::wstring& call)
-{
-    State().calls.push_back(call);
 }
 
 std::wstring Flag(BOOL value)
@@ -82,10 +93,22 @@ std::wstring Flag(BOOL value)
     return value ? L"1" : L"0";
 }
 
+std::wstring Hex(unsigned long value)
+{
+    wchar_t text[16];
+    std::swprintf(text, 16, L"0x%06lX", value);
+    return text;
+}
+
+std::wstring Widened(const char* text)
+{
+    return std::wstring(text, text + std::char_traits<char>::length(text));
+}
+
 BOOL Dispatch(Object& target, HELE element, int code, WPARAM wParam, LPARAM lParam, bool window)
 {
     BOOL handled = FALSE;
-    std::vector<CEventBase*> binders = target.binders;
+    std::vector<CEventBase*> binders = target.binders;  // a handler may register more
     for (CEventBase* binder : binders) {
         if (binder->m_nEventCode != code)
             continue;
@@ -100,7 +123,7 @@ BOOL Dispatch(Object& target, HELE element, int code, WPARAM wParam, LPARAM lPar
 
 LRESULT CALLBACK NativeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message >= WM_USER && !State().window.binders.empty()) {
+    if (message >= WM_USER) {
         Dispatch(State().window, nullptr, static_cast<int>(message), wParam, lParam, true);
         return 0;
     }
@@ -109,13 +132,18 @@ LRESULT CALLBACK NativeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 HWND CreateNative()
 {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = NativeProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"RecordingToolkitWindow";
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    static const wchar_t kClassName[] = L"RecordingToolkitWindow";
+    static const bool registered = [] {
+        WNDCLASSW description = {};
+        description.lpfnWndProc = NativeProc;
+        description.hInstance = GetModuleHandleW(nullptr);
+        description.lpszClassName = kClassName;
+        return RegisterClassW(&description) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    return CreateWindowExW(0, kClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace
@@ -128,13 +156,14 @@ void Reset(const std::vector<std::wstring>& idNames, bool layoutLoads)
     toolkit.ReleaseBinders();
     toolkit.calls.clear();
     toolkit.layoutLoads = layoutLoads;
+    toolkit.closed = false;
+    toolkit.positionHook = nullptr;
     for (const auto& idName : idNames) {
         toolkit.elements.push_back(std::make_unique<Object>());
         toolkit.elements.back()->idName = idName;
     }
-    if (toolkit.native == nullptr)
-        toolkit.native = CreateNative();
-    SetWindowTextW(toolkit.native, L"");
+    // A new window: a timer an earlier test left running cannot tick into this one.
+    toolkit.native.Reset(CreateNative());
 }
 
 const std::vector<std::wstring>& Calls()
@@ -142,9 +171,24 @@ const std::vector<std::wstring>& Calls()
     return State().calls;
 }
 
+std::vector<std::wstring> CallsStartingWith(const std::wstring& prefix)
+{
+    std::vector<std::wstring> found;
+    for (const auto& call : State().calls) {
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            found.push_back(call);
+    }
+    return found;
+}
+
 void ClearCalls()
 {
     State().calls.clear();
+}
+
+void Record(const std::wstring& call)
+{
+    State().calls.push_back(call);
 }
 
 std::wstring TextOf(const wchar_t* idName)
@@ -165,6 +209,17 @@ bool IsEnabled(const wchar_t* idName)
     return element != nullptr && element->enabled;
 }
 
+int PositionOf(const wchar_t* idName)
+{
+    Object* element = Named(idName);
+    return element != nullptr ? element->position : -1;
+}
+
+bool Closed()
+{
+    return State().closed;
+}
+
 void SetText(const wchar_t* idName, const std::wstring& text)
 {
     if (Object* element = Named(idName))
@@ -177,6 +232,12 @@ void SetChecked(const wchar_t* idName, bool checked)
         element->checked = checked;
 }
 
+void SetShown(const wchar_t* idName, bool shown)
+{
+    if (Object* element = Named(idName))
+        element->shown = shown;
+}
+
 BOOL Raise(const wchar_t* idName, int eventCode, WPARAM wParam)
 {
     Object* element = Named(idName);
@@ -185,12 +246,29 @@ BOOL Raise(const wchar_t* idName, int eventCode, WPARAM wParam)
     return Dispatch(*element, reinterpret_cast<HELE>(element), eventCode, wParam, 0, false);
 }
 
+BOOL Click(const wchar_t* idName)
+{
+    return IsEnabled(idName) ? Raise(idName, XE_BNCLICK) : FALSE;
+}
+
+BOOL SendWindowMessage(UINT message)
+{
+    return Dispatch(State().window, nullptr, static_cast<int>(message), 0, 0, true);
+}
+
+void OnPositionSet(std::function<void()> hook)
+{
+    State().positionHook = std::move(hook);
+}
+
 HWND NativeWindow()
 {
-    return State().native;
+    return State().native.Get();
 }
 
 }  // namespace recording_toolkit
+
+using recording_toolkit::Record;
 
 BOOL XInitXCGUI(int)
 {
@@ -215,25 +293,30 @@ HWINDOW XC_LoadLayout(const wchar_t* layoutFile, HXCGUI)
 
 int XC_GetResIDValue(const wchar_t* idName)
 {
-    auto& elements = State().elements;
+    const auto& elements = State().elements;
     for (size_t i = 0; i < elements.size(); ++i) {
         if (elements[i]->idName == idName)
-            return static_cast<int>(i + 1);
+            return kFirstResourceId + static_cast<int>(i);
     }
     return 0;
 }
 
 HXCGUI XC_GetObjectByID(HWINDOW window, int id)
 {
-    auto& elements = State().elements;
-    if (!IsWindow(window) || id < 1 || id > static_cast<int>(elements.size()))
+    const auto& elements = State().elements;
+    const int index = id - kFirstResourceId;
+    if (!IsTheWindow(window) || index < 0 || index >= static_cast<int>(elements.size())) {
+        Record(L"XC_GetObjectByID (unknown)");
         return nullptr;
-    return reinterpret_cast<HXCGUI>(elements[static_cast<size_t>(id - 1)].get());
+    }
+    Object* element = elements[static_cast<size_t>(index)].get();
+    Record(L"XC_GetObjectByID " + element->idName);
+    return reinterpret_cast<HXCGUI>(element);
 }
 
 HWND XWnd_GetHWND(HWINDOW window)
 {
-    return IsWindow(window) ? State().native : nullptr;
+    return IsTheWindow(window) ? State().native.Get() : nullptr;
 }
 
 void XWnd_AdjustLayout(HWINDOW window)
@@ -260,6 +343,8 @@ void XWnd_RedrawWnd(HWINDOW window, BOOL immediate)
 void XWnd_CloseWindow(HWINDOW window)
 {
     Record(L"XWnd_CloseWindow " + NameOf(window));
+    if (IsTheWindow(window))
+        State().closed = true;
 }
 
 void XEle_ShowEle(HELE element, BOOL show)
@@ -271,6 +356,7 @@ void XEle_ShowEle(HELE element, BOOL show)
 
 BOOL XEle_IsShow(HELE element)
 {
+    Record(L"XEle_IsShow " + NameOf(element));
     Object* object = Find(element);
     return object != nullptr && object->shown;
 }
@@ -289,6 +375,7 @@ void XEle_RedrawEle(HELE element, BOOL immediate)
 
 BOOL XBtn_IsCheck(HELE button)
 {
+    Record(L"XBtn_IsCheck " + NameOf(button));
     Object* object = Find(button);
     return object != nullptr && object->checked;
 }
@@ -316,6 +403,7 @@ void XRichEdit_SetText(HELE edit, const wchar_t* text)
 
 int XRichEdit_GetText(HELE edit, wchar_t* buffer, int sizeInUnits)
 {
+    Record(L"XRichEdit_GetText " + NameOf(edit) + L" " + std::to_wstring(sizeInUnits));
     Object* object = Find(edit);
     if (object == nullptr || buffer == nullptr || sizeInUnits <= 0)
         return 0;
@@ -330,14 +418,54 @@ void XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE(HELE edit, BOOL enable)
     Record(L"XRichEdit_EnableEvent_XE_RICHEDIT_CHANGE " + NameOf(edit) + L" " + Flag(enable));
 }
 
-void XRichEdit_SetDefaultText(HELE, const wchar_t*) {}
-void XRichEdit_SetDefaultTextColor(HELE, COLORREF, BYTE) {}
-void XRichEdit_EnableMultiLine(HELE, BOOL) {}
-void XRichEdit_EnableAutoWrap(HELE, BOOL) {}
-void XSView_ShowSBarV(HELE, BOOL) {}
-void XProgBar_SetRange(HELE, int) {}
-void XProgBar_SetSpaceTwo(HELE, int, int) {}
-void XProgBar_SetPos(HELE, int) {}
+void XRichEdit_SetDefaultText(HELE edit, const wchar_t* hint)
+{
+    Record(L"XRichEdit_SetDefaultText " + NameOf(edit) + L" " + hint);
+}
+
+void XRichEdit_SetDefaultTextColor(HELE edit, COLORREF color, BYTE alpha)
+{
+    Record(L"XRichEdit_SetDefaultTextColor " + NameOf(edit) + L" " + Hex(color) + L" " +
+           std::to_wstring(alpha));
+}
+
+void XRichEdit_EnableMultiLine(HELE edit, BOOL enable)
+{
+    Record(L"XRichEdit_EnableMultiLine " + NameOf(edit) + L" " + Flag(enable));
+}
+
+void XRichEdit_EnableAutoWrap(HELE edit, BOOL enable)
+{
+    Record(L"XRichEdit_EnableAutoWrap " + NameOf(edit) + L" " + Flag(enable));
+}
+
+void XSView_ShowSBarV(HELE scrollView, BOOL show)
+{
+    Record(L"XSView_ShowSBarV " + NameOf(scrollView) + L" " + Flag(show));
+}
+
+void XProgBar_SetRange(HELE bar, int range)
+{
+    Record(L"XProgBar_SetRange " + NameOf(bar) + L" " + std::to_wstring(range));
+}
+
+void XProgBar_SetSpaceTwo(HELE bar, int leftSpace, int rightSpace)
+{
+    Record(L"XProgBar_SetSpaceTwo " + NameOf(bar) + L" " + std::to_wstring(leftSpace) + L" " +
+           std::to_wstring(rightSpace));
+}
+
+void XProgBar_SetPos(HELE bar, int position)
+{
+    Record(L"XProgBar_SetPos " + NameOf(bar) + L" " + std::to_wstring(position));
+    Object* object = Find(bar);
+    if (object == nullptr)
+        return;
+    object->position = position;
+    Dispatch(*object, bar, XE_PROGRESSBAR_CHANGE, static_cast<WPARAM>(position), 0, false);
+    if (State().positionHook)
+        State().positionHook();
+}
 
 BOOL XEle_RegEventTest(int eventCode, const unsigned char paramDesc[4])
 {
@@ -360,9 +488,8 @@ BOOL XEle_RegEventEx(HELE element, CEventBase* binder)
     Object* object = Find(element);
     if (object == nullptr)
         return FALSE;
-    const char* name = binder->GetFunName();
     Record(L"XEle_RegEventEx " + object->idName + L" " + std::to_wstring(binder->m_nEventCode) +
-           L" " + std::wstring(name, name + std::char_traits<char>::length(name)));
+           L" " + Widened(binder->GetFunName()));
     object->binders.push_back(binder);
     return TRUE;
 }
@@ -375,11 +502,10 @@ BOOL XWnd_RegEventTest(int, const unsigned char paramDesc[4])
 
 BOOL XWnd_RegEventEx(HWINDOW window, CEventBase* binder)
 {
-    if (!IsWindow(window))
+    if (!IsTheWindow(window))
         return FALSE;
-    const char* name = binder->GetFunName();
     Record(L"XWnd_RegEventEx " + std::to_wstring(binder->m_nEventCode) + L" " +
-           std::wstring(name, name + std::char_traits<char>::length(name)));
+           Widened(binder->GetFunName()));
     State().window.binders.push_back(binder);
     return TRUE;
 }

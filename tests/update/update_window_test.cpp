@@ -1,12 +1,12 @@
-// The updater's window class on the fake toolkit: start-up order, the texts
-// of every step, the install animation, and the commands and processes the
-// steps start for real.
+// The updater's window class on the recording toolkit: start-up order, the
+// texts of every step, the install animation, and the commands and processes
+// the steps start for real.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
 #include "child_process.h"
-#include "fake_toolkit.h"
 #include "kit_fixture.h"
+#include "recording_toolkit.h"
 #include "test_files.h"
 #include "update/bind_status_callback.h"
 #include "update/update_install.h"
@@ -19,6 +19,10 @@
 
 namespace {
 
+namespace rt = recording_toolkit;
+
+const std::vector<std::wstring> kUpdaterIds = {L"ID_EleUpdateMain", L"ID_ProgressBar",
+                                               L"ID_TextDownLoadShow", L"ID_BtnInstallUpdate"};
 const wchar_t kBar[] = L"ID_ProgressBar";
 const wchar_t kStatus[] = L"ID_TextDownLoadShow";
 const wchar_t kButton[] = L"ID_BtnInstallUpdate";
@@ -43,7 +47,7 @@ class UpdaterSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fake_toolkit::Reset();
+        rt::Reset(kUpdaterIds);
         g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
         m_updater.InitElements();
         m_updater.m_strAppDir = Ansi(m_product.Path());
@@ -59,7 +63,7 @@ protected:
         StopProcessesNamed(L"Morvane.exe");
         StopProcessesNamed(L"xcopy.exe");
         g_hWindow = nullptr;
-        fake_toolkit::Reset();
+        rt::Reset(kUpdaterIds);
     }
 
     std::vector<std::wstring> ToolLines(const std::wstring& tool)
@@ -81,7 +85,7 @@ protected:
     void Tick(int times)
     {
         for (int i = 0; i < times; ++i)
-            EXPECT_TRUE(fake_toolkit::SendWindowMessage(kTimerTickMessage));
+            EXPECT_TRUE(rt::SendWindowMessage(kTimerTickMessage));
     }
     // Installs the new version up to the end of its copy, then something
     // else writes to one of its files before the check; the old Morvane.exe
@@ -91,7 +95,7 @@ protected:
         BindTick();
         const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
         EXPECT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        EXPECT_TRUE(rt::Click(kButton));
         EXPECT_TRUE(WaitForTheCopy());
         EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
         return v1;
@@ -126,7 +130,7 @@ TEST(UpdaterStart, FreshObjectStartsInTheDownloadStep)
 
 TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
 {
-    fake_toolkit::Reset();
+    rt::Reset(kUpdaterIds);
     CUpdateMain updater;
     updater.InitWindow();
     const std::wstring skin = Wide(GetProgramFolder()) + L"//mainSkin";
@@ -152,25 +156,25 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
         L"XEle_Enable ID_BtnInstallUpdate 0",
         L"XEle_Enable ID_BtnInstallUpdate 1",
     };
-    EXPECT_EQ(fake_toolkit::Calls(), expected);
+    EXPECT_EQ(rt::Calls(), expected);
     wchar_t title[64] = {};
-    GetWindowTextW(fake_toolkit::NativeWindow(), title, 64);
+    GetWindowTextW(rt::NativeWindow(), title, 64);
     EXPECT_STREQ(title, L"更新程序");
     EXPECT_EQ(updater.m_strAppDir, GetProgramFolder());
     EXPECT_EQ(updater.m_strStep, "download");
     g_hWindow = nullptr;
-    fake_toolkit::Reset();
+    rt::Reset(kUpdaterIds);
 }
 
 TEST(UpdaterStart, LayoutThatDoesNotLoadStopsEverything)
 {
-    fake_toolkit::Reset(false);
+    rt::Reset(kUpdaterIds, false);
     CUpdateMain updater;
     updater.InitWindow();
-    EXPECT_EQ(fake_toolkit::Calls().size(), 2u);  // the resource and the layout
+    EXPECT_EQ(rt::Calls().size(), 2u);  // the resource and the layout
     EXPECT_EQ(updater.m_strAppDir, "");           // nothing downloaded
     g_hWindow = nullptr;
-    fake_toolkit::Reset();
+    rt::Reset(kUpdaterIds);
 }
 
 TEST(ProgressPosition, IsTheTruncatedPercentNeverAbove100)
@@ -190,23 +194,23 @@ TEST(ProgressPosition, IsTheTruncatedPercentNeverAbove100)
 
 TEST(BindStatusCallback, MovesTheBarAndAnswersOnlyAt100WithSOk)
 {
-    fake_toolkit::Reset();
+    rt::Reset(kUpdaterIds);
     g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
     CUpdateMain updater;
     updater.InitElements();
     CBindStatusBack callback(updater.m_hProgressBar);
     EXPECT_EQ(callback.OnProgress(50, 200, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 25);
+    EXPECT_EQ(rt::PositionOf(kBar), 25);
     EXPECT_EQ(callback.OnProgress(199, 200, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 99);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"");
+    EXPECT_EQ(rt::PositionOf(kBar), 99);
+    EXPECT_EQ(rt::TextOf(kStatus), L"");
     EXPECT_EQ(callback.OnProgress(200, 200, 0, nullptr), S_OK);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"下载完成！");
+    EXPECT_EQ(rt::PositionOf(kBar), 100);
+    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
     EXPECT_EQ(callback.OnProgress(3000000000u, 4000000000u, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 75);
+    EXPECT_EQ(rt::PositionOf(kBar), 75);
     EXPECT_EQ(callback.OnProgress(8192, 0, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 0);
+    EXPECT_EQ(rt::PositionOf(kBar), 0);
 
     void* object = &callback;
     EXPECT_EQ(callback.QueryInterface(IID_IUnknown, &object), E_NOTIMPL);
@@ -222,7 +226,7 @@ TEST(BindStatusCallback, MovesTheBarAndAnswersOnlyAt100WithSOk)
     EXPECT_EQ(callback.OnDataAvailable(0, 0, nullptr, nullptr), E_NOTIMPL);
     EXPECT_EQ(callback.OnObjectAvailable(IID_IUnknown, nullptr), E_NOTIMPL);
     g_hWindow = nullptr;
-    fake_toolkit::Reset();
+    rt::Reset(kUpdaterIds);
 }
 
 TEST(XcopyCommand, QuotesBothFoldersWithTwoBlanksBetweenThePieces)
@@ -238,18 +242,18 @@ TEST_F(UpdaterSteps, ProgressChangeShowsDownloadCompleteOnlyAt100)
     BOOL handled = FALSE;
     EXPECT_EQ(m_updater.OnProgressBarChange(99, &handled), 0);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"");
+    EXPECT_EQ(rt::TextOf(kStatus), L"");
     EXPECT_EQ(m_updater.OnProgressBarChange(100, &handled), 0);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"下载完成！");
+    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
 }
 
 TEST_F(UpdaterSteps, InstallWithoutPackageOffersANewDownload)
 {
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"下载安装包");
+    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XEle_RedrawEle ID_EleUpdateMain").size(), 1u);
+    EXPECT_EQ(rt::CallsStartingWith(L"XEle_RedrawEle ID_EleUpdateMain").size(), 1u);
     EXPECT_FALSE(m_updater.m_hCopyProcess);
 }
 
@@ -257,9 +261,9 @@ TEST_F(UpdaterSteps, CorruptedPackageIsNeverCopiedOverTheProduct)
 {
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", CorruptedPackage()));
     std::string before = ReadFileBytes(m_product / L"Morvane.exe");
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    EXPECT_TRUE(rt::Click(kButton));
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
     EXPECT_EQ(m_updater.m_unpacker.m_nArchiveResult, ArcInflateFailed);
     EXPECT_FALSE(m_updater.m_hCopyProcess);  // no copy was started
     EXPECT_TRUE(LogLines(m_spyLog).empty());
@@ -270,7 +274,7 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
 {
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    EXPECT_TRUE(rt::Click(kButton));
 
     // Unpacked into "skin", the product stopped, then exactly one Xcopy of
     // the folder over the product.
@@ -283,23 +287,23 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     EXPECT_EQ(ToolLines(L"taskkill"),
               std::vector<std::wstring>{L"taskkill|taskkill /f /t /im Morvane.exe"});
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"正在安装更新....");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"安装更新中...");
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 0);
+    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
+    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
+    EXPECT_EQ(rt::PositionOf(kBar), 0);
     EXPECT_EQ(m_updater.m_strStep, "download");
 
     // +5 per tick: 100 on the 20th, the finish on the 21st.
     Tick(19);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 95);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"正在安装更新....");
+    EXPECT_EQ(rt::PositionOf(kBar), 95);
+    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
     Tick(1);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"下载完成！");
+    EXPECT_EQ(rt::PositionOf(kBar), 100);
+    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
     EXPECT_EQ(m_updater.m_strStep, "download");
     Tick(1);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"运行新版本");
+    EXPECT_EQ(rt::PositionOf(kBar), 100);
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
     // The checked copy leaves neither the staging folder nor a backup.
@@ -310,8 +314,8 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
 
     // delskin.bat by its quoted full path (the bare name finds no file beside
     // the test program), then the new version from the product folder.
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XWnd_CloseWindow").size(), 1u);
+    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_EQ(rt::CallsStartingWith(L"XWnd_CloseWindow").size(), 1u);
     ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_product / L"Morvane.log").empty(); }, 15000));
     EXPECT_EQ(LogLines(m_product / L"Morvane.log"), std::vector<std::wstring>{L"version=2.0.0 args="});
     EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_product / L"update.zip"); }, 10000));
@@ -326,16 +330,16 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
 {
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    EXPECT_TRUE(rt::Click(kButton));
     Tick(10);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 50);
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 0);
+    EXPECT_EQ(rt::PositionOf(kBar), 50);
+    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_EQ(rt::PositionOf(kBar), 0);
     ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, 10000));
     Tick(1);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 55);  // the counter goes on
+    EXPECT_EQ(rt::PositionOf(kBar), 55);  // the counter goes on
     Tick(9);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
+    EXPECT_EQ(rt::PositionOf(kBar), 100);
     ASSERT_TRUE(WaitForTheCopy());
     Tick(1);
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
@@ -349,14 +353,14 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
     SetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", L"3000");
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    EXPECT_TRUE(rt::Click(kButton));
     SetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, 10000));
 
     Tick(25);
-    EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
+    EXPECT_EQ(rt::PositionOf(kBar), 100);
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"安装更新中...");
+    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
     EXPECT_EQ(m_updater.m_strStep, "download");
     ASSERT_TRUE(m_updater.m_hCopyProcess);
     EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -365,8 +369,8 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     ASSERT_TRUE(WaitForTheCopy());
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     Tick(1);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"运行新版本");
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
 }
 
@@ -376,18 +380,18 @@ TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
 {
     const std::string v1 = InstallWithASpoiltCopy();
     Tick(21);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"更新失败，已恢复原版本");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"重新安装");
+    EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，已恢复原版本");
+    EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
     EXPECT_EQ(m_updater.m_strStep, "download");
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), v1);
     EXPECT_FALSE(FolderExists(m_product / L"data"));
     EXPECT_FALSE(FileExists(m_product / L"delskin.bat"));
     EXPECT_FALSE(FolderExists(m_product / L"update.backup"));
 
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
+    EXPECT_TRUE(rt::Click(kButton));
     ASSERT_TRUE(WaitForTheCopy());
     Tick(1);  // the counter stands at 100: the first tick after the copy finishes
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
 }
@@ -402,8 +406,8 @@ TEST_F(UpdaterSteps, ARestoreThatCannotCompleteSaysSoAndKeepsTheBackup)
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     Tick(21);
     CloseHandle(held);
-    EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
-    EXPECT_EQ(fake_toolkit::TextOf(kButton), L"重新安装");
+    EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
+    EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
     EXPECT_EQ(m_updater.m_strStep, "download");
     EXPECT_EQ(ReadFileBytes(m_product / L"update.backup\\Morvane.exe"), v1);
 }
@@ -425,13 +429,13 @@ TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
         m_updater.m_strStep = "download";
-        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        EXPECT_TRUE(rt::Click(kButton));
         ASSERT_TRUE(WaitForTheCopy());
         Tick(cycle == 0 ? 21 : 1);
         ASSERT_EQ(m_updater.m_strStep, "runnewvision");
         EXPECT_FALSE(FolderExists(m_product / L"skin"));
 
-        EXPECT_TRUE(fake_toolkit::Click(kButton));
+        EXPECT_TRUE(rt::Click(kButton));
         ASSERT_TRUE(WaitUntil([&] { return LogLines(m_delskinLog).size() == 2 * (cycle + 1); },
                               20000));
         ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"cmd.exe").empty(); }, 20000));
@@ -447,9 +451,9 @@ TEST_F(UpdaterSteps, UnknownStepWordDoesNothing)
 {
     for (const char* step : {"Download", "downloadZip", "", "runnewversion"}) {
         m_updater.m_strStep = step;
-        size_t calls = fake_toolkit::Calls().size();
-        EXPECT_TRUE(fake_toolkit::Click(kButton));
-        EXPECT_EQ(fake_toolkit::Calls().size(), calls) << step;
+        size_t calls = rt::Calls().size();
+        EXPECT_TRUE(rt::Click(kButton));
+        EXPECT_EQ(rt::Calls().size(), calls) << step;
         EXPECT_EQ(m_updater.m_strStep, step);
     }
 }
@@ -462,8 +466,8 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
     m_updater.m_strStep = "downloadzip";
     m_updater.DownloadPackage("http://127.0.0.1:1/update.zip");  // nobody listens there
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_TRUE(fake_toolkit::CallsStartingWith(L"XShapeText_SetText").empty());
-    EXPECT_TRUE(fake_toolkit::CallsStartingWith(L"XBtn_SetText").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
+    EXPECT_TRUE(rt::CallsStartingWith(L"XBtn_SetText").empty());
     m_updater.DownloadPackage("");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(m_updater.m_strAppDir, GetProgramFolder());
@@ -478,10 +482,10 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
         m_updater.DownloadPackage(url);
         EXPECT_EQ(ReadFileBytes(target), package);
         EXPECT_EQ(m_updater.m_strStep, "download");
-        EXPECT_EQ(fake_toolkit::TextOf(kStatus), L"等待安装...");
-        EXPECT_EQ(fake_toolkit::TextOf(kButton), L"安装更新");
-        EXPECT_EQ(fake_toolkit::PositionOf(kBar), 100);
-        std::vector<std::wstring> texts = fake_toolkit::CallsStartingWith(L"XShapeText_SetText");
+        EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
+        EXPECT_EQ(rt::TextOf(kButton), L"安装更新");
+        EXPECT_EQ(rt::PositionOf(kBar), 100);
+        std::vector<std::wstring> texts = rt::CallsStartingWith(L"XShapeText_SetText");
         ASSERT_GE(texts.size(), 2u);
         EXPECT_EQ(texts[texts.size() - 2], L"XShapeText_SetText ID_TextDownLoadShow 下载完成！");
         EXPECT_EQ(texts.back(), L"XShapeText_SetText ID_TextDownLoadShow 等待安装...");
@@ -497,17 +501,17 @@ TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
     m_updater.m_strStep = "downloadzip";
     m_updater.m_strDownloadPath = "file:///" + Ansi(source);
     int clicksTaken = 0;
-    fake_toolkit::OnPositionSet([&] {
-        EXPECT_FALSE(fake_toolkit::IsEnabled(kButton));
-        clicksTaken += fake_toolkit::Click(kButton);
+    rt::OnPositionSet([&] {
+        EXPECT_FALSE(rt::IsEnabled(kButton));
+        clicksTaken += rt::Click(kButton);
     });
     // The click starts the download again; clicks during it start nothing.
-    EXPECT_TRUE(fake_toolkit::Click(kButton));
-    fake_toolkit::OnPositionSet(nullptr);
+    EXPECT_TRUE(rt::Click(kButton));
+    rt::OnPositionSet(nullptr);
     EXPECT_EQ(clicksTaken, 0);
-    EXPECT_TRUE(fake_toolkit::IsEnabled(kButton));
+    EXPECT_TRUE(rt::IsEnabled(kButton));
     EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XEle_Enable ID_BtnInstallUpdate").size(), 2u);
-    EXPECT_EQ(fake_toolkit::CallsStartingWith(L"XShapeText_SetText ID_TextDownLoadShow 等待安装").size(), 1u);
+    EXPECT_EQ(rt::CallsStartingWith(L"XEle_Enable ID_BtnInstallUpdate").size(), 2u);
+    EXPECT_EQ(rt::CallsStartingWith(L"XShapeText_SetText ID_TextDownLoadShow 等待安装").size(), 1u);
     DeleteFileW(target.c_str());
 }

@@ -1,0 +1,19 @@
+# The kit folder as a user receives it, as install rules:
+#   cmake --install <build> --prefix <kit folder>
+# lays out
+#   install.exe, InstallSkin/, Install/setup.bat,
+#   Vemora/ (the product with uninstall.exe, update.exe, their skins and
+#            scripts, and Uninstall.bat made for exactly these files)
+# into an empty folder. Every part is named: one that is not built or not
+# there stops the install with an error.
+set(kit_product Vemora)
+
+install(TARGETS installer RUNTIME DESTINATION .)
+install(DIRECTORY skins/InstallSkin kit/Install DESTINATION .)
+
+install(TARGETS Morvane uninstall update RUNTIME DESTINATION ${kit_product})
+install(DIRECTORY skins/InstallSkin skins/mainSkin DESTINATION ${kit_product})
+install(FILES kit/Vemora/delskin.bat kit/Vemora/tallmere.cnf DESTINATION ${kit_product})
+
+# Last, once the product folder is complete: the removal script lists it.
+install(SCRIPT cmake/uninstall_script.cmake)
