@@ -191,6 +191,7 @@ std::string Today()
 // it starts the entry's uninstall.exe.
 TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
 {
+    CoInitialize(nullptr);  // for reading the shortcut back
     InstallLeftovers leftovers(kDefaultRoute);
     const std::wstring installed = leftovers.ProductFolder();
     InstallerSession installer;
