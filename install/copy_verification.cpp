@@ -1,6 +1,6 @@
 #include "copy_verification.h"
 
-#include "product_files.h"
+#include "common/product_files.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 #include "install_check.h"
 
 #include "install_location.h"
-#include "product_files.h"
+#include "common/product_files.h"
 
 #include <windows.h>
 

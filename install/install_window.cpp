@@ -3,6 +3,7 @@
 #include "copy_verification.h"
 #include "install_check.h"
 #include "install_location.h"
+#include "product_registration.h"
 #include "windows_version.h"
 
 #include "common/command_runner.h"
@@ -227,6 +228,9 @@ int CInstall::OnTimeBegin(WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL* pbHandled)
     } else if (m_nPercent == 100 && !ProductInstalled()) {
         ReturnAfterFailedCopy();
     } else {
+        // Checked whole: now Windows may list it, and its Start menu show it.
+        if (m_nPercent == 100)
+            RegisterInstalledProduct(m_strRoute + L"\\Vemora");
         XShapeText_SetText(m_hTextPercent, (IntToWide(m_nPercent) + L"%").c_str());
         ++m_nPercent;
     }

@@ -5,6 +5,7 @@
 #include "common/command_runner.h"
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
+#include "common/uninstall_entry.h"
 #include "common/window_frame.h"
 #include "folder_tree.h"
 #include "running_product.h"
@@ -123,6 +124,8 @@ ReplaceOutcome CUpdateMain::FinishReplace()
         std::wstring folder;
         AnsiToWide(m_strAppDir, folder);
         RemoveFolderTree(folder + L"\\skin");
+        // The list of installed programs shows the new version and size.
+        RefreshUninstallEntry(folder);
     }
     return outcome;
 }

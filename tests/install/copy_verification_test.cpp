@@ -3,7 +3,7 @@
 // place with the same size; the free-space check adds the same files up.
 #include "copy_verification.h"
 #include "install_check.h"
-#include "product_files.h"
+#include "common/product_files.h"
 
 #include "test_files.h"
 

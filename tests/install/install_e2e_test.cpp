@@ -6,7 +6,7 @@
 #include "copy_verification.h"
 #include "install_check.h"
 #include "install_location.h"
-#include "product_files.h"
+#include "common/product_files.h"
 
 #include "msaa_client.h"
 
@@ -104,30 +104,6 @@ void ExpectInstallTime(const std::wstring& installed, int64_t from, int64_t to)
     EXPECT_EQ(record, "installtime " + std::to_string(seconds) + "\r\n");
     EXPECT_GE(seconds, from);
     EXPECT_LE(seconds, to);
-}
-
-struct LinkInfo {
-    std::wstring target;
-    std::wstring workingFolder;
-};
-
-bool ReadShortcut(const std::wstring& path, LinkInfo& info)
-{
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return false;
-    IPersistFile* file = nullptr;
-    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-                SUCCEEDED(file->Load(path.c_str(), STGM_READ));
-    wchar_t target[MAX_PATH] = {}, folder[MAX_PATH] = {};
-    read = read && SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
-           SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH));
-    if (file != nullptr)
-        file->Release();
-    link->Release();
-    info = LinkInfo{target, folder};
-    return read;
 }
 
 // The last page's button: the shortcut, the product started through it with

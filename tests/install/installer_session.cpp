@@ -1,6 +1,10 @@
 #include "installer_session.h"
 
+#include "common/uninstall_entry.h"
 #include "msaa_client.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
 
 namespace {
 
@@ -137,6 +141,13 @@ InstallLeftovers::~InstallLeftovers()
         RemoveTree(m_route);
 }
 
+std::wstring InstallLeftovers::StartMenuLink()
+{
+    wchar_t programs[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, programs);
+    return std::wstring(programs) + L"\\Morvane\\Morvane.lnk";
+}
+
 void InstallLeftovers::Remove()
 {
     StopProcessesNamed(L"Morvane.exe");
@@ -144,4 +155,27 @@ void InstallLeftovers::Remove()
     StopProcessesNamed(L"xcopy.exe");
     RemoveTree(ProductFolder());
     DeleteFileW(DesktopLink().c_str());
+    const std::wstring startMenu = StartMenuLink();
+    DeleteFileW(startMenu.c_str());
+    RemoveDirectoryW(startMenu.substr(0, startMenu.find_last_of(L'\\')).c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+}
+
+bool ReadShortcut(const std::wstring& path, LinkInfo& info)
+{
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+                SUCCEEDED(file->Load(path.c_str(), STGM_READ));
+    wchar_t target[MAX_PATH] = {}, folder[MAX_PATH] = {};
+    read = read && SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) &&
+           SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH));
+    if (file != nullptr)
+        file->Release();
+    link->Release();
+    info = LinkInfo{target, folder};
+    return read;
 }

@@ -74,6 +74,18 @@ void AnswerOk(const MessageBoxSeen& seen);
 // What an installation leaves: the product folder under the route (and the
 // route itself when the test made it), the desktop link, a running product.
 // Removed before and after the test.
+struct LinkInfo {
+    std::wstring target;
+    std::wstring workingFolder;
+};
+
+// A shell link's target and working folder, read through IShellLinkW (COM
+// initialised on the calling thread).
+bool ReadShortcut(const std::wstring& path, LinkInfo& info);
+
+// Everything an installation to the route leaves, removed before and after a
+// test: the product folder, the desktop and Start-menu shortcuts, the entry
+// in the list of installed programs.
 class InstallLeftovers {
 public:
     explicit InstallLeftovers(const std::wstring& route);
@@ -83,6 +95,7 @@ public:
 
     std::wstring ProductFolder() const { return m_route + L"\\Vemora"; }
     static std::wstring DesktopLink() { return DesktopFolder() + L"\\Morvane.lnk"; }
+    static std::wstring StartMenuLink();  // in all users' Programs, folder "Morvane"
 
 private:
     void Remove();

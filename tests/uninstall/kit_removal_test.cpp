@@ -7,12 +7,15 @@
 #include "installer_session.h"
 #include "uninstaller_session.h"
 
+#include "common/uninstall_entry.h"
 #include "msaa_client.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -113,4 +116,137 @@ TEST(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
     }
     EXPECT_FALSE(FolderExists(installed + L"\\mainSkin"));
     EXPECT_TRUE(FolderExists(kDefaultRoute));
+}
+
+namespace {
+
+std::wstring SystemFolderFile(const std::wstring& name)
+{
+    wchar_t folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder) + L"\\" + name;
+}
+
+std::string RunTool(const std::wstring& tool, const std::wstring& arguments)
+{
+    ChildProcess child;
+    ChildProcess::Options options;
+    options.captureOutput = true;
+    EXPECT_TRUE(child.Start(SystemFolderFile(tool), arguments, options));
+    EXPECT_TRUE(child.WaitForExit(kStepTimeoutMs));
+    return child.Output();
+}
+
+// "name" -> "TYPE value" of the product's entry, as reg.exe reads it.
+std::map<std::string, std::string> EntryValues()
+{
+    std::map<std::string, std::string> values;
+    const std::string output = RunTool(
+        L"reg.exe",
+        L"query \"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvane\" /reg:32");
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? output.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // "    DisplayName    REG_SZ    Morvane"
+        if (line.compare(0, 4, "    ") != 0)
+            continue;
+        const size_t nameEnd = line.find("    ", 4);
+        if (nameEnd == std::string::npos)
+            continue;
+        values[line.substr(4, nameEnd - 4)] = line.substr(nameEnd + 4);
+    }
+    return values;
+}
+
+// Wine's own list of installed programs: "key|||display name" a line.
+bool WineListsMorvane()
+{
+    return RunTool(L"uninstaller.exe", L"--list").find("Morvane|||Morvane") != std::string::npos;
+}
+
+std::string Ascii(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::string Today()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+}  // namespace
+
+// What a Windows user finds of the installed product, read by clients of
+// Windows' own: the registry through reg.exe, the list of installed programs
+// through Wine's uninstaller, the Start-menu shortcut through IShellLinkW.
+// Wine's uninstaller then removes the product the way Apps & features does:
+// it starts the entry's uninstall.exe.
+TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
+{
+    CoInitialize(nullptr);  // for reading the shortcut back
+    InstallLeftovers leftovers(kDefaultRoute);
+    const std::wstring installed = leftovers.ProductFolder();
+    InstallerSession installer;
+    const std::string dayBefore = Today();
+    InstallWithTheKit(installer, installed);
+    if (HasFatalFailure())
+        return;
+
+    std::map<std::string, std::string> values = EntryValues();
+    // Today's date, or the day before when the install went past midnight.
+    const std::string date = values["InstallDate"];
+    EXPECT_TRUE(date == "REG_SZ    " + dayBefore || date == "REG_SZ    " + Today()) << date;
+    values.erase("InstallDate");
+    const std::string folder = Ascii(installed);
+    char size[16] = {};
+    std::snprintf(size, sizeof size, "0x%x", FolderSizeKb(installer.Kit().Product()));
+    const std::map<std::string, std::string> expected = {
+        {"DisplayName", "REG_SZ    Morvane"},
+        {"DisplayVersion", "REG_SZ    1.0.0.0"},
+        {"Publisher", "REG_SZ    " + Ascii(KIT_PUBLISHER)},
+        {"DisplayIcon", "REG_SZ    " + folder + "\\Morvane.exe,0"},
+        {"InstallLocation", "REG_SZ    " + folder},
+        {"UninstallString", "REG_SZ    \"" + folder + "\\uninstall.exe\""},
+        {"EstimatedSize", std::string("REG_DWORD    ") + size},
+        {"NoModify", "REG_DWORD    0x1"},
+        {"NoRepair", "REG_DWORD    0x1"},
+    };
+    EXPECT_EQ(values, expected);
+    LinkInfo link;
+    ASSERT_TRUE(ReadShortcut(InstallLeftovers::StartMenuLink(), link)) << "no Start-menu shortcut";
+    EXPECT_EQ(link.target, installed + L"\\Morvane.exe");
+    EXPECT_TRUE(WineListsMorvane());
+
+    // "Uninstall" in the list: Wine's uninstaller starts the entry's
+    // uninstall.exe, which is driven to its end.
+    ChildProcess remover;
+    ASSERT_TRUE(remover.Start(SystemFolderFile(L"uninstaller.exe"), L"--remove Morvane"));
+    DWORD uninstallerId = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<DWORD> ids = ProcessIdsNamed(L"uninstall.exe");
+        uninstallerId = ids.empty() ? 0 : ids[0];
+        return uninstallerId != 0;
+    }, kStepTimeoutMs)) << "uninstall.exe was not started";
+    HWND window = WaitForUninstallerWindow(uninstallerId, kStepTimeoutMs);
+    ASSERT_NE(window, nullptr) << "no uninstaller window";
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
+    ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnClose"));
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, 60000))
+        << "the removal script did not finish";
+
+    EXPECT_TRUE(EntryValues().empty());
+    EXPECT_FALSE(WineListsMorvane());
+    const std::wstring startMenu = InstallLeftovers::StartMenuLink();
+    EXPECT_FALSE(FileExists(startMenu));
+    EXPECT_FALSE(FolderExists(startMenu.substr(0, startMenu.find_last_of(L'\\'))));
+    EXPECT_FALSE(FileExists(installed + L"\\uninstall.exe"));
 }

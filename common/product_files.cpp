@@ -1,6 +1,6 @@
 #include "product_files.h"
 
-#include "common/scoped_handle.h"
+#include "scoped_handle.h"
 
 #include <windows.h>
 

@@ -1,0 +1,109 @@
+#include "uninstall_entry.h"
+
+#include "product_files.h"
+#include "scoped_handle.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Morvane";
+
+namespace {
+
+// The kit's programs are 32-bit: their entry lives in that view on every
+// Windows, also when a 64-bit build of them writes it.
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
+std::wstring Today()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    wchar_t text[16] = {};
+    swprintf(text, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+bool SetText(HKEY key, const wchar_t* name, const std::wstring& value)
+{
+    const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          bytes) == ERROR_SUCCESS;
+}
+
+bool SetNumber(HKEY key, const wchar_t* name, DWORD value)
+{
+    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                          sizeof value) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+std::wstring FileVersionOf(const std::wstring& path)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0)
+        return std::wstring();
+    std::vector<BYTE> data(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
+        info == nullptr || length < sizeof *info)
+        return std::wstring();
+    wchar_t text[64] = {};
+    swprintf(text, 64, L"%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+             HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+    return text;
+}
+
+uint32_t FolderSizeKb(const std::wstring& folder)
+{
+    std::vector<ProductFile> files;
+    ListProductFiles(folder, files);  // an unreadable folder counts nothing
+    const uint64_t kb = (TotalSize(files) + 1023) / 1024;
+    return kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(kb);
+}
+
+UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
+                                        const std::wstring& publisher)
+{
+    return UninstallEntry{FileVersionOf(productFolder + L"\\Morvane.exe"), publisher, productFolder,
+                          FolderSizeKb(productFolder), Today()};
+}
+
+bool WriteUninstallEntry(const UninstallEntry& entry)
+{
+    HKEY created = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE | kView, nullptr, &created, nullptr) != ERROR_SUCCESS)
+        return false;
+    ScopedRegistryKey key(created);
+    const std::wstring& folder = entry.installLocation;
+    bool written = SetText(key.Get(), L"DisplayName", L"Morvane");
+    written = SetText(key.Get(), L"DisplayVersion", entry.displayVersion) && written;
+    written = SetText(key.Get(), L"Publisher", entry.publisher) && written;
+    written = SetText(key.Get(), L"DisplayIcon", folder + L"\\Morvane.exe,0") && written;
+    written = SetText(key.Get(), L"InstallLocation", folder) && written;
+    // Quoted: the folder may hold blanks.
+    written = SetText(key.Get(), L"UninstallString", L"\"" + folder + L"\\uninstall.exe\"") && written;
+    written = SetNumber(key.Get(), L"EstimatedSize", entry.estimatedSizeKb) && written;
+    written = SetText(key.Get(), L"InstallDate", entry.installDate) && written;
+    written = SetNumber(key.Get(), L"NoModify", 1) && written;
+    written = SetNumber(key.Get(), L"NoRepair", 1) && written;
+    return written;
+}
+
+bool RefreshUninstallEntry(const std::wstring& productFolder)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
+        ERROR_SUCCESS)
+        return false;
+    ScopedRegistryKey key(opened);
+    const bool version =
+        SetText(key.Get(), L"DisplayVersion", FileVersionOf(productFolder + L"\\Morvane.exe"));
+    return SetNumber(key.Get(), L"EstimatedSize", FolderSizeKb(productFolder)) && version;
+}

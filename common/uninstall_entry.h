@@ -1,0 +1,36 @@
+#pragma once
+// The product's entry in Windows' list of installed programs (Settings, Apps;
+// Programs and Features): the key Morvane under
+// HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall, always in the
+// 32-bit programs' view of the registry (WOW6432Node on 64-bit Windows),
+// where the kit's 32-bit programs write it.
+#include <cstdint>
+#include <string>
+
+extern const wchar_t kUninstallKey[];  // below HKEY_LOCAL_MACHINE
+
+struct UninstallEntry {
+    std::wstring displayVersion;   // the product's file version, "2.0.0.0"
+    std::wstring publisher;
+    std::wstring installLocation;  // the product folder
+    uint32_t estimatedSizeKb;      // the product folder's files
+    std::wstring installDate;      // "yyyymmdd", local time
+};
+
+// What the entry says of the product installed in that folder today.
+UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
+                                        const std::wstring& publisher);
+
+// Writes the whole entry, replacing an earlier one. False when the key or a
+// value cannot be written (no administrator rights, say).
+bool WriteUninstallEntry(const UninstallEntry& entry);
+
+// After an update: the version and the size again, where an entry exists;
+// true when there was one and both were written.
+bool RefreshUninstallEntry(const std::wstring& productFolder);
+
+// "a.b.c.d" of a file's version resource; empty when it has none.
+std::wstring FileVersionOf(const std::wstring& path);
+
+// Every file below the folder, in KB rounded up, as the list shows it.
+uint32_t FolderSizeKb(const std::wstring& folder);
