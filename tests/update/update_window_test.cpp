@@ -3,6 +3,7 @@
 // the steps start for real.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
+#include "common/uninstall_entry.h"
 #include "common/window_frame.h"
 #include "child_process.h"
 #include "kit_fixture.h"
@@ -39,6 +40,24 @@ std::wstring Wide(const std::string& text)
     std::wstring wide;
     EXPECT_TRUE(AnsiToWide(text, wide));
     return wide;
+}
+
+// "<DisplayVersion> <EstimatedSize>" of the product's entry in the list of
+// installed programs.
+std::wstring ListedVersionAndSize()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                      &key) != ERROR_SUCCESS)
+        return L"<no entry>";
+    wchar_t version[64] = {};
+    DWORD versionBytes = sizeof version - sizeof(wchar_t), size = 0, sizeBytes = sizeof size;
+    RegQueryValueExW(key, L"DisplayVersion", nullptr, nullptr, reinterpret_cast<BYTE*>(version),
+                     &versionBytes);
+    RegQueryValueExW(key, L"EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(&size),
+                     &sizeBytes);
+    RegCloseKey(key);
+    return std::wstring(version) + L" " + std::to_wstring(size);
 }
 
 // The updater with its elements looked up and bound, working in a product
@@ -275,6 +294,8 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
 {
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+    // Listed among the installed programs, as the installer leaves it.
+    ASSERT_TRUE(WriteUninstallEntry(DescribeInstalledProduct(m_product.Path(), L"publisher")));
     EXPECT_TRUE(rt::Click(kButton));
 
     // Unpacked into "skin", the product stopped, then exactly one Xcopy of
@@ -307,6 +328,9 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
+    // The list shows the new version and size.
+    EXPECT_EQ(ListedVersionAndSize(), L"2.0.0.0 " + std::to_wstring(FolderSizeKb(m_product.Path())));
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
     // The checked copy leaves neither the staging folder nor a backup.
     std::vector<std::wstring> entries = FolderEntries(P);
     std::sort(entries.begin(), entries.end());
