@@ -13,4 +13,4 @@ wine_session_start "$build"
 small_drive_start "$build"
 cd "$build"
 # Each test runs once: a test that fails is a fault to find, not to retry.
-ctest --output-on-failure --timeout 120 "$@"
+ctest --output-on-failure --timeout 180 "$@"

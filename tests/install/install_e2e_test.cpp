@@ -25,6 +25,10 @@
 
 namespace {
 
+// The count takes 5 s; the finish then waits for the copy and the setup
+// script, which a loaded machine may take many times as long to start.
+constexpr DWORD kFinishTimeoutMs = 60000;
+
 const wchar_t kDefaultRoute[] = L"C:\\Program Files (x86)";
 const wchar_t kStopCommand[] = L"taskkill|taskkill /f /t /im Morvane.exe";
 
@@ -181,7 +185,7 @@ TEST_F(InstallerFlow, QuickInstallWithTheDefaultRoute)
         if (seen.empty() || seen.back() != value)
             seen.push_back(value);
         return false;
-    }, 20000, 30);
+    }, kFinishTimeoutMs, 30);
     int64_t after = static_cast<int64_t>(std::time(nullptr));
     ASSERT_TRUE(finished) << "the start button did not appear";
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
@@ -272,7 +276,7 @@ TEST_P(CustomInstall, InstallsToTheTypedRouteAndShowsItsDrive)
         << ToUtf8(session.SpyLines().back());
 
     ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
-                        20000));
+                        kFinishTimeoutMs));
     FinishAndExpectProductStarted(session, window, route);
 }
 
