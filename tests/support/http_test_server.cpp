@@ -3,6 +3,8 @@
 
 #include "http_test_server.h"
 
+#include "child_process.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -289,6 +291,11 @@ size_t HttpTestServer::RequestCount() const
     return m_requests.size();
 }
 
+bool HttpTestServer::WaitUntilHeld(DWORD timeoutMs) const
+{
+    return WaitUntil([this] { return m_held.load(); }, timeoutMs);
+}
+
 bool HttpTestServer::WaitForRequests(size_t count, DWORD timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -384,6 +391,9 @@ void HttpTestServer::Serve(uintptr_t socket)
         return;
     case HttpFault::Drip:
         for (size_t i = 0; i < bytes.size(); ++i) {
+            m_held = i == answer->holdAtByte;
+            while (m_held && !m_released && Pause(kPollMs, m_stopping)) {
+            }
             if (!SendAll(connection, &bytes[i], 1, m_stopping) ||
                 !Pause(answer->intervalMs, m_stopping))
                 break;

@@ -56,6 +56,7 @@ struct HttpAnswer {
     HttpFault fault = HttpFault::None;
     size_t cutAfterBytes = 0;          // CutShort
     DWORD intervalMs = 100;            // Drip
+    size_t holdAtByte = ~size_t(0);    // Drip: stops before this byte until ReleaseHeld()
     DWORD stallMs = 30000;             // Stall
 };
 
@@ -100,6 +101,9 @@ public:
     size_t RequestCount() const;
     bool WaitForRequests(size_t count, DWORD timeoutMs) const;
     size_t ConnectionCount() const { return m_connectionCount; }
+    // A drip stands at its holdAtByte; ReleaseHeld lets it go on.
+    bool WaitUntilHeld(DWORD timeoutMs) const;
+    void ReleaseHeld() { m_released = true; }
 
 private:
     void AcceptLoop();
@@ -111,6 +115,8 @@ private:
     unsigned short m_port = 0;
     bool m_winsockReady = false;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_released{false};
     std::atomic<size_t> m_connectionCount{0};
     std::thread m_acceptor;
 

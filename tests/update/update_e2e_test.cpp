@@ -155,11 +155,17 @@ TEST_F(UpdaterEndToEnd, BarFillsOnScreenWhileTheBytesArrive)
     slow.body = BuildZip({ZipFile("data/noise.bin", NoiseBytes(24000, 5))});
     slow.fault = HttpFault::Drip;
     slow.intervalMs = 0;
+    slow.holdAtByte = slow.body.size() / 2;
     m_server.SetAnswer("/update.zip", slow);
     m_session.WriteConfig(m_server.Url("/update.zip"));
     ASSERT_TRUE(StartUpdater());
 
+    // Held at half the package, the bar has time to show it, however busy
+    // the machine; then the rest.
     ScreenRecorder recorder(m_session.Window());
+    ASSERT_TRUE(m_server.WaitUntilHeld(60000));
+    Sleep(3000);
+    m_server.ReleaseHeld();
     ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", 60000));
     std::vector<ScreenRecorder::Frame> frames = recorder.Stop();
     msaa::Tree tree;
