@@ -197,7 +197,7 @@ uint32_t ValueIn(const std::string& bytes, const ZipLayout& layout, ZipField fie
     return span != nullptr ? ReadLittleEndian(bytes, span->offset, span->size) : 0;
 }
 
-// A folder entry's data is never read: by the design's attribute rules
+// A folder entry's data is never read: by the reader's attribute rules
 // (DOS-like hosts keep the DOS folder bit, others the Unix one) or a name
 // that ends in a separator.
 bool IsFolderEntry(const std::string& bytes, const ZipLayout& layout, int entry)
