@@ -4,12 +4,30 @@
 # default route into the build's Wine prefix; both are cleaned up afterwards.
 install_title="安装程序"
 
-shoot_install() {
-  local copy program_files had_program_files=""
+# A copy of the kit to install from, and whether the prefix had its
+# "Program Files (x86)" before; sets the caller's copy, program_files and
+# had_program_files.
+install_shot_prepare() {
   copy=$(mktemp -d)
   cp -r "$build/kit" "$copy/kit"
   program_files="$WINEPREFIX/drive_c/Program Files (x86)"
+  had_program_files=""
   [ -d "$program_files" ] && had_program_files=1
+}
+
+# The kit copy and what the installation put into the prefix, removed.
+install_shot_clean_up() {
+  rm -rf "$copy"
+  if [ -n "$had_program_files" ]; then
+    rm -rf "$program_files/Vemora"
+  else
+    rm -rf "$program_files"
+  fi
+}
+
+shoot_install() {
+  local copy program_files had_program_files
+  install_shot_prepare
 
   start_program "$copy/kit/install.exe"
   drive wait "$install_title" 15000 >/dev/null
@@ -34,22 +52,14 @@ shoot_install() {
 
   # The copy may still be running: give it a moment before removing it.
   sleep 1
-  rm -rf "$copy"
-  if [ -n "$had_program_files" ]; then
-    rm -rf "$program_files/Vemora"
-  else
-    rm -rf "$program_files"
-  fi
+  install_shot_clean_up
 }
 
 # A product running from the route when the copy happens: the copy fails,
 # and the message over the window says so.
 shoot_install_failed() {
-  local copy program_files had_program_files=""
-  copy=$(mktemp -d)
-  cp -r "$build/kit" "$copy/kit"
-  program_files="$WINEPREFIX/drive_c/Program Files (x86)"
-  [ -d "$program_files" ] && had_program_files=1
+  local copy program_files had_program_files
+  install_shot_prepare
 
   start_program "$copy/kit/install.exe"
   drive wait "$install_title" 15000 >/dev/null
@@ -69,12 +79,7 @@ shoot_install_failed() {
   drive close "Morvane 1.0.0" >/dev/null || true
   close_program "$install_title"
 
-  rm -rf "$copy"
-  if [ -n "$had_program_files" ]; then
-    rm -rf "$program_files/Vemora"
-  else
-    rm -rf "$program_files"
-  fi
+  install_shot_clean_up
 }
 
 SHOTS+=(shoot_install shoot_install_failed)
