@@ -14,7 +14,7 @@ _kit_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 _started_xvfb=""
 
-_prefix_config_version=3
+_prefix_config_version=4
 
 _wine_prefix_create() {
   local prefix=$1
@@ -44,11 +44,25 @@ _wine_prefix_configure() {
     '' \
     '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' \
     '"taskkill.exe"="native,builtin"' \
-    '"xcopy.exe"="native,builtin"' '' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+    '"xcopy.exe"="native,builtin"' \
+    '"winemenubuilder.exe"=""' '' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
   wine regedit /S "$(wine winepath -w "$reg")" </dev/null >/dev/null 2>&1
   wineserver -w
   rm -f "$reg"
+  _wine_prefix_own_folders "$prefix"
   echo "$_prefix_config_version" >"$prefix/.kit-ready"
+}
+
+# Wine links the user's Desktop, Documents, ... to the Linux home, which every
+# prefix on the machine shares: a shortcut one test run makes would be seen
+# by another. Each prefix gets folders of its own instead.
+_wine_prefix_own_folders() {
+  local link
+  for link in "$1"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm "$link"
+    mkdir "$link"
+  done
 }
 
 # The stand-ins of the test prefix's system folder (see tests/tools).
