@@ -13,6 +13,7 @@
 _kit_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 _started_xvfb=""
+_started_keeper=""
 
 _prefix_config_version=4
 
@@ -136,14 +137,43 @@ wine_session_start() {
   # A persistent server keeps each test from cold-starting Wine.
   wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix
   wine wineboot </dev/null >/dev/null 2>&1 || true
+  _desktop_keeper_start "$build"
+}
+
+# The desktop process, started by the keeper (tests/tools/session_keeper.cpp)
+# with no output of a test's to hold open, and kept up for the session.
+_desktop_keeper_start() {
+  local keeper="$1/bin/session_keeper.exe" ready
+  if [ ! -f "$keeper" ]; then
+    echo "wine: $keeper is missing (build first)" >&2
+    return 1
+  fi
+  ready=$(mktemp -u /tmp/kit-desktop.XXXXXX)
+  wine "$keeper" "$(wine winepath -w "$ready" 2>/dev/null)" </dev/null >/dev/null 2>&1 &
+  _started_keeper=$!
+  for _ in $(seq 600); do
+    [ -f "$ready" ] && break
+    kill -0 "$_started_keeper" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -f "$ready" ]; then
+    echo "wine: the desktop did not start" >&2
+    return 1
+  fi
+  rm -f "$ready"
 }
 
 wine_session_stop() {
   wineserver -k </dev/null >/dev/null 2>&1 || true
+  if [ -n "$_started_keeper" ]; then
+    wait "$_started_keeper" 2>/dev/null || true
+    _started_keeper=""
+  fi
   if [ -n "$_started_xvfb" ]; then
     kill "$_started_xvfb" 2>/dev/null || true
     wait "$_started_xvfb" 2>/dev/null || true
     _started_xvfb=""
+_started_keeper=""
   fi
 }
 

@@ -109,8 +109,9 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     // Wine starts its desktop process for the first program that needs one,
-    // as that program's child: the test program makes sure it runs, so the
-    // desktop is never counted in, or stopped with, a child's job.
+    // as that program's child. The session's keeper has started it; should
+    // it not run, the test program starts it, so it is never counted in, or
+    // stopped with, a child's job.
     GetDesktopWindow();
     std::vector<wchar_t> environment = EnvironmentWith(options.environment);
     PROCESS_INFORMATION info = {};
