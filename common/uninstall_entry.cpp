@@ -1,5 +1,6 @@
 #include "uninstall_entry.h"
 
+#include "file_version.h"
 #include "product_files.h"
 #include "scoped_handle.h"
 
@@ -39,25 +40,6 @@ bool SetNumber(HKEY key, const wchar_t* name, DWORD value)
 }
 
 }  // namespace
-
-std::wstring FileVersionOf(const std::wstring& path)
-{
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0)
-        return std::wstring();
-    std::vector<BYTE> data(size);
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT length = 0;
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data.data()) ||
-        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
-        info == nullptr || length < sizeof *info)
-        return std::wstring();
-    wchar_t text[64] = {};
-    swprintf(text, 64, L"%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
-             HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
-    return text;
-}
 
 uint32_t FolderSizeKb(const std::wstring& folder)
 {

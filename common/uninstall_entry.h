@@ -29,8 +29,5 @@ bool WriteUninstallEntry(const UninstallEntry& entry);
 // true when there was one and both were written.
 bool RefreshUninstallEntry(const std::wstring& productFolder);
 
-// "a.b.c.d" of a file's version resource; empty when it has none.
-std::wstring FileVersionOf(const std::wstring& path);
-
 // Every file below the folder, in KB rounded up, as the list shows it.
 uint32_t FolderSizeKb(const std::wstring& folder);

@@ -5,6 +5,7 @@
 #include "toolkit/xcgui.h"
 
 #include <string>
+#include <utility>
 
 // The program's one toolkit window, from the layout load to the end.
 extern HWINDOW g_hWindow;
@@ -55,12 +56,13 @@ void BindWindowEvent(HWINDOW window, int message, T* target,
 #define KIT_BIND_ELE(element, code, handler) BindElementEvent(element, code, this, handler, #handler)
 #define KIT_BIND_WND(window, message, handler) BindWindowEvent(window, message, this, handler, #handler)
 
-// Entry sequence shared by the three programs.
-template <class Program>
-int RunProgram()
+// Entry sequence shared by the three programs; the arguments are the
+// program's settings, given to its window class.
+template <class Program, class... Settings>
+int RunProgram(Settings&&... settings)
 {
     XInitXCGUI(0);
-    Program program;
+    Program program(std::forward<Settings>(settings)...);
     program.InitWindow();
     XRunXCGUI();
     XExitXCGUI();

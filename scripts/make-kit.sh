@@ -6,3 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 rm -rf "$root/dist/kit"
 cmake --install "$build" --prefix "$root/dist/kit"
+if ! grep -q '^KIT_UPDATE_PUBLIC_KEY:FILEPATH=..*' "$build/CMakeCache.txt"; then
+  echo "kit: update packages are not signed (build with KIT_UPDATE_PUBLIC_KEY to pin a key in update.exe)"
+fi

@@ -3,6 +3,7 @@
 #include "update_install.h"
 
 #include "common/command_runner.h"
+#include "common/file_version.h"
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
 #include "common/uninstall_entry.h"
@@ -57,14 +58,15 @@ void CUpdateMain::InstallPackage()
         return;
     // Only this package's files may be copied, not what an earlier unpack left.
     RemoveFolderTree(unpackFolder);
+    ScopedHandle held;
     std::vector<PackageItem> package;
-    if (!UnzipPackage(unpackFolder, archive) || ListPackageItems(archive, package) != ArcOk) {
-        XShapeText_SetText(m_hTextDownLoadShow, L"安装包加载失败，请重新下载....");
-        XBtn_SetText(m_hBtnInstallUpdate, L"下载安装包");
-        XEle_RedrawEle(m_hEleUpdateMain, FALSE);
-        m_strStep = "downloadzip";
+    if (!PackageIsGenuine(archive, held) || !UnzipPackage(unpackFolder, archive) ||
+        ListPackageItems(archive, package) != ArcOk || PackageIsOlder(folder, unpackFolder)) {
+        RemoveFolderTree(unpackFolder);
+        ShowBrokenPackage();
         return;
     }
+    held.Reset();
     if (!StartReplace(folder, unpackFolder, std::move(package))) {
         ShowReplaceFailure(m_replace->Outcome());
         m_replace.reset();
@@ -75,6 +77,32 @@ void CUpdateMain::InstallPackage()
     XProgBar_SetPos(m_hProgressBar, 0);
     XEle_RedrawEle(m_hEleUpdateMain, FALSE);
     SetTimer(XWnd_GetHWND(g_hWindow), kInstallTimer, kInstallTimerPeriodMs, ForwardTimerTick);
+}
+
+// Without a key every package is taken. With one, the package must carry its
+// signature; it is kept open so that nothing can change it before it is
+// unpacked.
+bool CUpdateMain::PackageIsGenuine(const std::wstring& archive, ScopedHandle& held) const
+{
+    if (!m_updateKey)
+        return true;
+    held = OpenPackageUnchangeable(archive);
+    return held && CheckPackageSignature(held.Get(), *m_updateKey) == SignatureCheck::Valid;
+}
+
+// An older signed package, replayed, must not take a fix back.
+bool CUpdateMain::PackageIsOlder(const std::wstring& folder, const std::wstring& unpackFolder) const
+{
+    return m_updateKey &&
+           IsOlderVersion(unpackFolder + L"\\Morvane.exe", folder + L"\\Morvane.exe");
+}
+
+void CUpdateMain::ShowBrokenPackage()
+{
+    XShapeText_SetText(m_hTextDownLoadShow, L"安装包加载失败，请重新下载....");
+    XBtn_SetText(m_hBtnInstallUpdate, L"下载安装包");
+    XEle_RedrawEle(m_hEleUpdateMain, FALSE);
+    m_strStep = "downloadzip";
 }
 
 // The user asked for the new version, so the old one is stopped: its image

@@ -4,6 +4,7 @@
 // folder and starts the new "Morvane.exe", one button click at a time.
 #include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
+#include "package_signature.h"
 #include "product_replace.h"
 #include "toolkit/xcgui.h"
 
@@ -14,7 +15,12 @@
 
 class CUpdateMain {
 public:
-    CUpdateMain() = default;
+    // With a key, only packages signed with it are installed, and none that
+    // holds an older product than the installed one.
+    explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt)
+        : m_updateKey(updateKey)
+    {
+    }
     CUpdateMain(const CUpdateMain&) = delete;
     CUpdateMain& operator=(const CUpdateMain&) = delete;
 
@@ -29,6 +35,7 @@ public:
     int OnProgressBarChange(int position, BOOL* pbHandled);         // package_download.cpp
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
 
+    std::optional<UpdatePublicKey> m_updateKey;
     CPackageUnpacker m_unpacker;          // unpacks "update.zip" and lists what it held
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download
@@ -43,6 +50,9 @@ public:
 
 private:
     void InstallPackage();
+    bool PackageIsGenuine(const std::wstring& archive, ScopedHandle& held) const;
+    bool PackageIsOlder(const std::wstring& folder, const std::wstring& unpackFolder) const;
+    void ShowBrokenPackage();
     bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder,
                       std::vector<PackageItem> package);
     bool EndPendingReplace();

@@ -1,5 +1,6 @@
 // The product's entry in Windows' list of installed programs, written into
 // the test prefix's registry and read back through the 32-bit view.
+#include "common/file_version.h"
 #include "common/uninstall_entry.h"
 
 #include "test_files.h"

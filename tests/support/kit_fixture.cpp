@@ -52,6 +52,15 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder)
     return files;
 }
 
+std::wstring FileFingerprint(const std::wstring& path)
+{
+    const std::string bytes = ReadFileBytes(path);
+    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+    for (char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return std::to_wstring(bytes.size()) + L" " + std::to_wstring(hash);
+}
+
 std::wstring DesktopFolder()
 {
     wchar_t path[MAX_PATH] = {};

@@ -24,6 +24,8 @@ void CopyTree(const std::wstring& from, const std::wstring& to);
 
 // Every file below a folder, as paths relative to it ("a\b.txt"), sorted.
 std::vector<std::wstring> FilesBelow(const std::wstring& folder);
+// "<size> <hash of the bytes>" of a file: equal when the file is unchanged.
+std::wstring FileFingerprint(const std::wstring& path);
 
 std::wstring DesktopFolder();  // the current user's desktop
 void StopProcessesNamed(const std::wstring& imageName);

@@ -358,3 +358,37 @@ TEST_F(UpdaterEndToEnd, Utf8NamesInstallUnderEveryCodePage)
         EXPECT_EQ(ReadFileBytes(session.InProduct(L"文档\\说明.txt")), "readme\n");
     }
 }
+
+// The updater as a vendor who signs builds it (here with the test key): a
+// package changed on its way is refused and changes nothing; the genuine
+// one, downloaded again, installs.
+TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
+{
+    ASSERT_TRUE(m_session.UseUpdater(BinFile(L"update_signed.exe")));
+    const std::string genuine = ReadFileBytes(BinFile(L"signed\\v2.zip"));
+    ASSERT_FALSE(genuine.empty());
+    std::string changed = genuine;
+    changed[changed.size() / 2] ^= 0x01;
+    ServePackage(changed);
+    const auto before = m_session.ProductState();
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
+    EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
+    // The click's handler has returned: a command it started would be in
+    // the updater's job by now.
+    EXPECT_EQ(m_session.Process().ProcessesEverRun(), 1u) << "a command ran";
+    EXPECT_EQ(m_session.ProductState(), before);
+    EXPECT_FALSE(FolderExists(m_session.InProduct(L"skin")));
+
+    m_server.ServeBytes("/update.zip", genuine);
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait));
+    EXPECT_EQ(Window().Text(kStatus), L"安装完成");
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")),
+              ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"data\\added.txt")), "new in version 2\r\n");
+}

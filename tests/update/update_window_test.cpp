@@ -11,12 +11,14 @@
 #include "test_files.h"
 #include "update/bind_status_callback.h"
 #include "update/update_install.h"
+#include "update/update_key.h"
 #include "update/update_window.h"
 #include "update_package.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -540,3 +542,111 @@ TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
     EXPECT_EQ(rt::CallsStartingWith(L"XShapeText_SetText ID_TextDownLoadShow 等待安装").size(), 1u);
     DeleteFileW(target.c_str());
 }
+
+namespace {
+
+// The product folder file by file, as a refused package must leave it.
+std::vector<std::wstring> FolderState(const std::wstring& folder)
+{
+    std::vector<std::wstring> state;
+    for (const std::wstring& file : FilesBelow(folder))
+        state.push_back(file + L" " + FileFingerprint(folder + L"\\" + file));
+    return state;
+}
+
+// Made by the kit's packer at build time (make_signed_packages.py).
+std::string SignedPackage(const std::wstring& name)
+{
+    std::string bytes = ReadFileBytes(BinFile(L"signed\\" + name));
+    EXPECT_FALSE(bytes.empty()) << ToUtf8(name);
+    return bytes;
+}
+
+struct PackageInstall {
+    const char* what;
+    bool keyPinned;
+    const wchar_t* package;
+};
+
+const PackageInstall kInstalls[] = {
+    {"UnsignedWithoutAKey", false, L"v2-unsigned.zip"},
+    // A signed package stays an ordinary zip for an updater without a key.
+    {"SignedWithoutAKey", false, L"v2.zip"},
+    {"SignedWithThePinnedKey", true, L"v2.zip"},
+};
+
+class PackageInstalls : public UpdaterSteps, public ::testing::WithParamInterface<PackageInstall> {};
+
+struct PackageRefusal {
+    const char* what;
+    const wchar_t* package;
+    std::function<void(std::string&)> change;
+    bool version2Installed;
+};
+
+const PackageRefusal kRefusals[] = {
+    {"AByteFlippedInTheMiddle", L"v2.zip", [](std::string& zip) { zip[zip.size() / 2] ^= 0x01; }, false},
+    {"AByteFlippedInTheSignature", L"v2.zip", [](std::string& zip) { zip.back() ^= 0x01; }, false},
+    {"SignedWithAnotherKey", L"v2-other-key.zip", nullptr, false},
+    {"NotSigned", L"v2-unsigned.zip", nullptr, false},
+    {"TheCommentRemoved", L"v2.zip",
+     [](std::string& zip) { zip = zip.substr(0, zip.size() - 74) + std::string(2, '\0'); }, false},
+    {"TheCommentReplacedByZipZ", L"v2-zip-z.zip", nullptr, false},
+    {"TheFilesZippedAgainWithTheSignature", L"v2-rezipped.zip", nullptr, false},
+    {"AnOlderVersionSignedWithThePinnedKey", L"v1.zip", nullptr, true},
+};
+
+class PackageRefusals : public UpdaterSteps, public ::testing::WithParamInterface<PackageRefusal> {};
+
+}  // namespace
+
+TEST_P(PackageInstalls, InstallsTheNewVersion)
+{
+    const PackageInstall& c = GetParam();
+    if (c.keyPinned)
+        m_updater.m_updateKey = PinnedUpdateKey();
+    BindTick();
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(c.package)));
+    EXPECT_TRUE(rt::Click(kButton));
+    ASSERT_TRUE(WaitForTheCopy());
+    Tick(21);
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    EXPECT_EQ(ReadFileBytes(m_product / L"data\\added.txt"), "new in version 2\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PackageInstalls, ::testing::ValuesIn(kInstalls),
+                         [](const ::testing::TestParamInfo<PackageInstall>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// With the key pinned, each of these fails as a broken package does, before
+// the product is stopped or anything is unpacked or copied.
+TEST_P(PackageRefusals, FailLikeABrokenPackageAndChangeNothing)
+{
+    ASSERT_TRUE(PinnedUpdateKey().has_value());
+    m_updater.m_updateKey = PinnedUpdateKey();
+    const PackageRefusal& c = GetParam();
+    if (c.version2Installed) {
+        ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane_v2.exe"), m_product / L"Morvane.exe"));
+    }
+    std::string package = SignedPackage(c.package);
+    if (c.change)
+        c.change(package);
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", package));
+    const std::vector<std::wstring> before = FolderState(m_product.Path());
+
+    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
+    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
+    EXPECT_FALSE(m_updater.m_hCopyProcess);
+    EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
+    EXPECT_FALSE(FolderExists(m_product / L"skin"));
+    EXPECT_EQ(FolderState(m_product.Path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, PackageRefusals, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<PackageRefusal>& info) {
+                             return std::string(info.param.what);
+                         });

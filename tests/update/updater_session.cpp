@@ -38,6 +38,11 @@ void UpdaterSession::RemoveConfig()
     DeleteFileW(InProduct(L"tallmere.cnf").c_str());
 }
 
+bool UpdaterSession::UseUpdater(const std::wstring& image)
+{
+    return CopyFileTo(image, InProduct(L"update.exe"));
+}
+
 bool UpdaterSession::Start()
 {
     ChildProcess::Options options;
@@ -56,11 +61,7 @@ std::vector<std::wstring> UpdaterSession::ProductState() const
     for (const std::wstring& file : FilesBelow(Product())) {
         if (IsStagingPath(file))
             continue;
-        const std::string bytes = ReadFileBytes(InProduct(file));
-        unsigned long long hash = 14695981039346656037ull;  // FNV-1a
-        for (char c : bytes)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        state.push_back(file + L" " + std::to_wstring(bytes.size()) + L" " + std::to_wstring(hash));
+        state.push_back(file + L" " + FileFingerprint(InProduct(file)));
     }
     return state;
 }

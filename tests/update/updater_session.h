@@ -22,6 +22,8 @@ public:
     std::wstring InProduct(const std::wstring& name) const { return Product() + L"\\" + name; }
     void WriteConfig(const std::string& downloadPath);  // "download_path <address>"
     void RemoveConfig();
+    // Puts another build of the updater in place of the kit's update.exe.
+    bool UseUpdater(const std::wstring& image);
 
     // Starts update.exe in its own folder, as a file manager does, and waits
     // for its window; false when it did not come.
