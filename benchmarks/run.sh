@@ -10,6 +10,8 @@
 #     200 MB, 2,000-file package over a product folder holding the same
 #     files, against the same unpacking and Xcopy without the backup and the
 #     check (the finish at the first tick from the 21st after the copy);
+#   the signature check: the updater's check of that product as a signed
+#     package, beside unpacking it and beside sha256sum of the file;
 #   the download: the updater's DownloadPackage on its own window, against
 #     URLDownloadToFileW with an empty callback, and against curl;
 #   start-up: each program of the kit from process creation to the end of
@@ -137,7 +139,32 @@ for i in $(seq "$repeat"); do
 done
 record install.verified "$(median "${verified[@]}")"
 record install.plain "$(median "${plain[@]}")"
-rm -rf "$work/inst" "$work/installed" "$work/install.zip"
+rm -rf "$work/inst" "$work/install.zip"
+
+say "the same product as a signed package: its check, $repeat times, beside its unpacking"
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/signed.zip" \
+  --key "$root/tests/update/keys/test-private.pem" >/dev/null
+wsigned=$(winpath "$work/signed.zip")
+checked=() unpacked=() hashed=()
+for i in $(seq "$repeat"); do
+  sync
+  o=$(bench_exe unpack_bench check "$wsigned")
+  [ "$(result_of "$o" valid)" = 1.000000 ] || { say "the signed package did not verify"; exit 1; }
+  checked+=("$(result_of "$o" seconds)")
+  fresh "$work/out"
+  o=$(bench_exe unpack_bench unpack "$wsigned" "$(winpath "$work/out")")
+  unpacked+=("$(result_of "$o" seconds)")
+  hashed+=("$(python3 -c 'import subprocess, sys, time
+start = time.perf_counter()
+subprocess.run(["sha256sum", sys.argv[1]], check=True, stdout=subprocess.DEVNULL)
+print(time.perf_counter() - start)' "$work/signed.zip")")
+done
+fresh "$work/out"
+record signed.bytes "$(stat -c %s "$work/signed.zip")"
+record signed.check "$(median "${checked[@]}")"
+record signed.unpack "$(median "${unpacked[@]}")"
+record signed.sha256sum "$(median "${hashed[@]}")"
+rm -rf "$work/installed" "$work/signed.zip"
 
 say "starting the local server"
 mkdir -p "$work/served" "$work/dl"
@@ -232,6 +259,11 @@ for name in ("mixed", "small", "single"):
 verified, plain = num("install.verified"), num("install.plain")
 row("install 200 MB, 2,000 files: click to the finish, verified replace", f"{verified:.2f} s",
     f"unverified copy {plain:.2f} s", "<= 1.15 x", f"{verified / plain:.2f} x, {met(verified <= 1.15 * plain)}")
+
+check, unpack = num("signed.check"), num("signed.unpack")
+row(f"signature check of the 200 MB product's package ({num('signed.bytes') / 1e6:.0f} MB packed)",
+    f"{check:.2f} s, {check / unpack * 100:.0f} % of its unpacking",
+    f"unpacking {unpack:.2f} s; sha256sum {num('signed.sha256sum'):.2f} s", "", "")
 
 median = num("feedback.median")
 row("feedback post round trip (median of 100)", f"{median:.1f} ms",

@@ -6,9 +6,14 @@
 //   unpack_bench write   <update.zip> <folder>   the same folders and files
 //                                                with as many bytes, written
 //                                                in 16 KB pieces, no inflating
+//   unpack_bench check   <update.zip>            the signature check the
+//                                                updater runs before unpacking,
+//                                                with the bench's pinned key
 // Prints "RESULT <name> <value>" lines for benchmarks/run.sh.
 #include "common/scoped_handle.h"
 #include "update/archive/package_unpacker.h"
+#include "update/package_signature.h"
+#include "update/update_key.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -155,6 +160,17 @@ int WriteOnly(const wchar_t* zip, const wchar_t* folder)
     return ok ? 0 : 1;
 }
 
+int CheckSignature(const wchar_t* zip)
+{
+    Stopwatch watch;
+    ScopedHandle package = OpenPackageUnchangeable(zip);
+    const bool valid =
+        package && CheckPackageSignature(package.Get(), *PinnedUpdateKey()) == SignatureCheck::Valid;
+    Result("seconds", watch.Seconds());
+    Result("valid", valid ? 1 : 0);
+    return valid ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -166,7 +182,9 @@ int wmain(int argc, wchar_t** argv)
         return InflateOnly(argv[2]);
     if (mode == L"write" && argc == 4)
         return WriteOnly(argv[2], argv[3]);
+    if (mode == L"check" && argc == 3)
+        return CheckSignature(argv[2]);
     std::fprintf(stderr, "usage: unpack_bench unpack|write <update.zip> <folder>\n"
-                         "       unpack_bench inflate <update.zip>\n");
+                         "       unpack_bench inflate|check <update.zip>\n");
     return 2;
 }
