@@ -8,7 +8,9 @@
 #include "uninstaller_session.h"
 
 #include "common/uninstall_entry.h"
+#include "http_test_server.h"
 #include "msaa_client.h"
+#include "updater_window.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,32 @@ void InstallWithTheKit(InstallerSession& installer, const std::wstring& installe
         << "the product did not start";
 }
 
+// The installed uninstaller, started from its folder, to say-goodbye, then
+// until the removal script it starts has deleted itself. It posts to the
+// service's address, which does not resolve here.
+void UninstallToTheEnd(const std::wstring& installed, const std::wstring& spyLog)
+{
+    ChildProcess uninstaller;
+    ChildProcess::Options options;
+    options.workingFolder = installed;
+    options.environment.push_back(L"KIT_SPY_LOG=" + spyLog);
+    ASSERT_TRUE(uninstaller.Start(installed + L"\\uninstall.exe", L"", options));
+    HWND window = WaitForUninstallerWindow(uninstaller.Id(), kStepTimeoutMs);
+    ASSERT_NE(window, nullptr) << "no uninstaller window";
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
+    ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_CekRepeatMore"));
+    ASSERT_TRUE(msaa::TypeText(window, L"ID_EditOtherReason", L"暂时不需要了"));
+    DWORD pressed = GetTickCount();
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnSayGoodbye", kStepTimeoutMs));
+    ASSERT_TRUE(uninstaller.WaitForExit(kStepTimeoutMs)) << "the uninstaller did not close";
+    std::printf("say-goodbye to the uninstaller's end, posting to an address that does not "
+                "resolve: %lu ms\n", static_cast<unsigned long>(GetTickCount() - pressed));
+    // The script deletes itself last.
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, 60000))
+        << "the removal script did not finish";
+}
+
 }  // namespace
 
 TEST(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
@@ -75,28 +103,9 @@ TEST(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
     ASSERT_TRUE(WriteFileBytes(installed + L"\\" + ownFile, "a,b\r\n"));
     ASSERT_TRUE(WriteFileBytes(installed + L"\\" + inSkin, "<theme/>"));
 
-    // The installed uninstaller, started from its folder, to say-goodbye. It
-    // posts to the service's address, which does not resolve here.
-    ChildProcess uninstaller;
-    ChildProcess::Options options;
-    options.workingFolder = installed;
-    options.environment.push_back(L"KIT_SPY_LOG=" + installer.SpyLog());
-    ASSERT_TRUE(uninstaller.Start(installed + L"\\uninstall.exe", L"", options));
-    HWND window = WaitForUninstallerWindow(uninstaller.Id(), kStepTimeoutMs);
-    ASSERT_NE(window, nullptr) << "no uninstaller window";
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
-    ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_CekRepeatMore"));
-    ASSERT_TRUE(msaa::TypeText(window, L"ID_EditOtherReason", L"暂时不需要了"));
-    DWORD pressed = GetTickCount();
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnSayGoodbye", kStepTimeoutMs));
-    ASSERT_TRUE(uninstaller.WaitForExit(kStepTimeoutMs)) << "the uninstaller did not close";
-    std::printf("say-goodbye to the uninstaller's end, posting to an address that does not "
-                "resolve: %lu ms\n", static_cast<unsigned long>(GetTickCount() - pressed));
-
-    // The script deletes itself last.
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, 60000))
-        << "the removal script did not finish";
+    UninstallToTheEnd(installed, installer.SpyLog());
+    if (HasFatalFailure())
+        return;
 
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
     EXPECT_TRUE(ProcessIdsNamed(L"Morvane.exe").empty());
@@ -249,4 +258,62 @@ TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     EXPECT_FALSE(FileExists(startMenu));
     EXPECT_FALSE(FolderExists(startMenu.substr(0, startMenu.find_last_of(L'\\'))));
     EXPECT_FALSE(FileExists(installed + L"\\uninstall.exe"));
+}
+
+namespace {
+
+// The installed update.exe, pointed at a local server serving the package,
+// through install and relaunch to its end.
+void UpdateToTheEnd(const std::wstring& installed, const std::string& package)
+{
+    HttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.ServeBytes("/update.zip", package);
+    ASSERT_TRUE(WriteFileBytes(installed + L"\\tallmere.cnf",
+                               "download_path " + server.Url("/update.zip") + "\r\n"));
+    ChildProcess updater;
+    ChildProcess::Options options;
+    options.workingFolder = installed;
+    ASSERT_TRUE(updater.Start(installed + L"\\update.exe", L"", options));
+    HWND handle = msaa::WaitForTopWindow({updater.Id(), L"更新程序"}, kStepTimeoutMs);
+    ASSERT_NE(handle, nullptr) << "no updater window";
+    UpdaterWindow window(handle);
+    ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"安装更新", kStepTimeoutMs));
+    ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));
+    ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"运行新版本", 60000));
+    ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));
+    ASSERT_TRUE(updater.WaitForExit(kStepTimeoutMs)) << "the updater did not close";
+}
+
+}  // namespace
+
+// A package made by the kit's packer adds files and a folder; its
+// Uninstall.bat lists them beside what the kit installed, so a removal after
+// the update takes both and leaves the user's files.
+TEST(KitRemoval, AfterAnUpdateThatAddsFilesOnlyTheUsersFilesRemain)
+{
+    InstallLeftovers leftovers(kDefaultRoute);
+    const std::wstring installed = leftovers.ProductFolder();
+    InstallerSession installer;
+    InstallWithTheKit(installer, installed);
+    if (HasFatalFailure())
+        return;
+    const std::wstring mine = L"我的配置.txt";
+    ASSERT_TRUE(WriteFileBytes(installed + L"\\" + mine, "mine"));
+
+    const std::string package = ReadFileBytes(BinFile(L"kit-update.zip"));
+    ASSERT_FALSE(package.empty()) << "kit-update.zip";
+    UpdateToTheEnd(installed, package);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ReadFileBytes(installed + L"\\plugins\\routes.dat"), "routes of version 2\r\n");
+    ASSERT_EQ(ReadFileBytes(installed + L"\\Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+
+    UninstallToTheEnd(installed, installer.SpyLog());
+    if (HasFatalFailure())
+        return;
+    std::vector<std::wstring> expected = {mine, L"Morvane.log"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesBelow(installed), expected);
+    EXPECT_FALSE(FolderExists(installed + L"\\plugins"));
 }
