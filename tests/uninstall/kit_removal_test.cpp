@@ -3,7 +3,8 @@
 // default route and starts the product; the user adds files of their own; the
 // installed uninstall.exe is taken through to say-goodbye. Afterwards every
 // file the kit installed and the desktop shortcut are gone, the product was
-// stopped, and the user's files are still there.
+// stopped, and the user's files are still there; also after the installed
+// update.exe has installed an update that the kit's packer made.
 #include "installer_session.h"
 #include "uninstaller_session.h"
 
@@ -79,37 +80,57 @@ void UninstallToTheEnd(const std::wstring& installed, const std::wstring& spyLog
         << "the removal script did not finish";
 }
 
+
+std::string Today()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+// Installed with the kit, quick install to the default route, before each
+// test; whatever the install left is removed after it.
+class KitRemoval : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_installDay = Today();
+        InstallWithTheKit(m_installer, m_installed);
+    }
+
+    InstallLeftovers m_leftovers{kDefaultRoute};
+    const std::wstring m_installed = m_leftovers.ProductFolder();
+    InstallerSession m_installer;
+    std::string m_installDay;  // the day the install began
+};
+
 }  // namespace
 
-TEST(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
+TEST_F(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
 {
-    InstallLeftovers leftovers(kDefaultRoute);
-    const std::wstring installed = leftovers.ProductFolder();
-    InstallerSession installer;
-    InstallWithTheKit(installer, installed);
-    if (HasFatalFailure())
-        return;
     ASSERT_TRUE(FileExists(InstallLeftovers::DesktopLink()));
     ASSERT_FALSE(ProcessIdsNamed(L"Morvane.exe").empty());
-    const std::vector<std::wstring> kitFiles = FilesBelow(installed);
+    const std::vector<std::wstring> kitFiles = FilesBelow(m_installed);
     ASSERT_TRUE(std::find(kitFiles.begin(), kitFiles.end(), L"Uninstall.bat") != kitFiles.end());
 
     // The user's own things, beside and inside the kit's folders.
     const std::wstring notes = L"我的配置 (备份).txt";
     const std::wstring ownFile = L"Exports\\2024 报表.csv";
     const std::wstring inSkin = L"InstallSkin\\my theme.xml";
-    CreateFolders(installed + L"\\Exports");
-    ASSERT_TRUE(WriteFileBytes(installed + L"\\" + notes, "mine"));
-    ASSERT_TRUE(WriteFileBytes(installed + L"\\" + ownFile, "a,b\r\n"));
-    ASSERT_TRUE(WriteFileBytes(installed + L"\\" + inSkin, "<theme/>"));
+    CreateFolders(m_installed + L"\\Exports");
+    ASSERT_TRUE(WriteFileBytes(m_installed + L"\\" + notes, "mine"));
+    ASSERT_TRUE(WriteFileBytes(m_installed + L"\\" + ownFile, "a,b\r\n"));
+    ASSERT_TRUE(WriteFileBytes(m_installed + L"\\" + inSkin, "<theme/>"));
 
-    UninstallToTheEnd(installed, installer.SpyLog());
+    UninstallToTheEnd(m_installed, m_installer.SpyLog());
     if (HasFatalFailure())
         return;
 
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
     EXPECT_TRUE(ProcessIdsNamed(L"Morvane.exe").empty());
-    std::vector<std::wstring> spy = installer.SpyLines();
+    std::vector<std::wstring> spy = m_installer.SpyLines();
     EXPECT_TRUE(std::any_of(spy.begin(), spy.end(), [](const std::wstring& line) {
         return line.find(L"taskkill.exe\" /f /im Morvane.exe") != std::wstring::npos;
     })) << "the script did not stop the product";
@@ -117,13 +138,13 @@ TEST(KitRemoval, InstallThenUninstallLeavesOnlyTheUsersFiles)
     // What is left: the user's files, and the log the product wrote itself.
     std::vector<std::wstring> expected = {notes, ownFile, inSkin, L"Morvane.log"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FilesBelow(installed), expected);
+    EXPECT_EQ(FilesBelow(m_installed), expected);
     for (const auto& file : kitFiles) {
         if (file != L"Morvane.log") {
-            EXPECT_FALSE(FileExists(installed + L"\\" + file)) << ToUtf8(file);
+            EXPECT_FALSE(FileExists(m_installed + L"\\" + file)) << ToUtf8(file);
         }
     }
-    EXPECT_FALSE(FolderExists(installed + L"\\mainSkin"));
+    EXPECT_FALSE(FolderExists(m_installed + L"\\mainSkin"));
     EXPECT_TRUE(FolderExists(kDefaultRoute));
 }
 
@@ -182,14 +203,6 @@ std::string Ascii(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-std::string Today()
-{
-    SYSTEMTIME now = {};
-    GetLocalTime(&now);
-    char text[16] = {};
-    std::snprintf(text, sizeof text, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-    return text;
-}
 
 }  // namespace
 
@@ -198,25 +211,18 @@ std::string Today()
 // through Wine's uninstaller, the Start-menu shortcut through IShellLinkW.
 // Wine's uninstaller then removes the product the way Apps & features does:
 // it starts the entry's uninstall.exe.
-TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
+TEST_F(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
 {
     CoInitialize(nullptr);  // for reading the shortcut back
-    InstallLeftovers leftovers(kDefaultRoute);
-    const std::wstring installed = leftovers.ProductFolder();
-    InstallerSession installer;
-    const std::string dayBefore = Today();
-    InstallWithTheKit(installer, installed);
-    if (HasFatalFailure())
-        return;
 
     std::map<std::string, std::string> values = EntryValues();
     // Today's date, or the day before when the install went past midnight.
     const std::string date = values["InstallDate"];
-    EXPECT_TRUE(date == "REG_SZ    " + dayBefore || date == "REG_SZ    " + Today()) << date;
+    EXPECT_TRUE(date == "REG_SZ    " + m_installDay || date == "REG_SZ    " + Today()) << date;
     values.erase("InstallDate");
-    const std::string folder = Ascii(installed);
+    const std::string folder = Ascii(m_installed);
     char size[16] = {};
-    std::snprintf(size, sizeof size, "0x%x", FolderSizeKb(installer.Kit().Product()));
+    std::snprintf(size, sizeof size, "0x%x", FolderSizeKb(m_installer.Kit().Product()));
     const std::map<std::string, std::string> expected = {
         {"DisplayName", "REG_SZ    Morvane"},
         {"DisplayVersion", "REG_SZ    1.0.0.0"},
@@ -231,7 +237,7 @@ TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     EXPECT_EQ(values, expected);
     LinkInfo link;
     ASSERT_TRUE(ReadShortcut(InstallLeftovers::StartMenuLink(), link)) << "no Start-menu shortcut";
-    EXPECT_EQ(link.target, installed + L"\\Morvane.exe");
+    EXPECT_EQ(link.target, m_installed + L"\\Morvane.exe");
     EXPECT_TRUE(WineListsMorvane());
 
     // "Uninstall" in the list: Wine's uninstaller starts the entry's
@@ -249,7 +255,7 @@ TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
     ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnClose"));
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(m_installed + L"\\Uninstall.bat"); }, 60000))
         << "the removal script did not finish";
 
     EXPECT_TRUE(EntryValues().empty());
@@ -257,7 +263,7 @@ TEST(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     const std::wstring startMenu = InstallLeftovers::StartMenuLink();
     EXPECT_FALSE(FileExists(startMenu));
     EXPECT_FALSE(FolderExists(startMenu.substr(0, startMenu.find_last_of(L'\\'))));
-    EXPECT_FALSE(FileExists(installed + L"\\uninstall.exe"));
+    EXPECT_FALSE(FileExists(m_installed + L"\\uninstall.exe"));
 }
 
 namespace {
@@ -290,30 +296,24 @@ void UpdateToTheEnd(const std::wstring& installed, const std::string& package)
 // A package made by the kit's packer adds files and a folder; its
 // Uninstall.bat lists them beside what the kit installed, so a removal after
 // the update takes both and leaves the user's files.
-TEST(KitRemoval, AfterAnUpdateThatAddsFilesOnlyTheUsersFilesRemain)
+TEST_F(KitRemoval, AfterAnUpdateThatAddsFilesOnlyTheUsersFilesRemain)
 {
-    InstallLeftovers leftovers(kDefaultRoute);
-    const std::wstring installed = leftovers.ProductFolder();
-    InstallerSession installer;
-    InstallWithTheKit(installer, installed);
-    if (HasFatalFailure())
-        return;
     const std::wstring mine = L"我的配置.txt";
-    ASSERT_TRUE(WriteFileBytes(installed + L"\\" + mine, "mine"));
+    ASSERT_TRUE(WriteFileBytes(m_installed + L"\\" + mine, "mine"));
 
     const std::string package = ReadFileBytes(BinFile(L"kit-update.zip"));
     ASSERT_FALSE(package.empty()) << "kit-update.zip";
-    UpdateToTheEnd(installed, package);
+    UpdateToTheEnd(m_installed, package);
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(ReadFileBytes(installed + L"\\plugins\\routes.dat"), "routes of version 2\r\n");
-    ASSERT_EQ(ReadFileBytes(installed + L"\\Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    ASSERT_EQ(ReadFileBytes(m_installed + L"\\plugins\\routes.dat"), "routes of version 2\r\n");
+    ASSERT_EQ(ReadFileBytes(m_installed + L"\\Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
 
-    UninstallToTheEnd(installed, installer.SpyLog());
+    UninstallToTheEnd(m_installed, m_installer.SpyLog());
     if (HasFatalFailure())
         return;
     std::vector<std::wstring> expected = {mine, L"Morvane.log"};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FilesBelow(installed), expected);
-    EXPECT_FALSE(FolderExists(installed + L"\\plugins"));
+    EXPECT_EQ(FilesBelow(m_installed), expected);
+    EXPECT_FALSE(FolderExists(m_installed + L"\\plugins"));
 }
