@@ -65,15 +65,20 @@ def union(*lists):
     return list(names.values())
 
 
-def in_spelled_folders(folders):
-    """The folders, each in a folder spelled as that folder's own entry: a
-    folder of an older package kept under a folder the new tree spells
-    otherwise starts with the new spelling, so it sorts as the folder's own."""
+def in_spelled_folders(files, folders):
+    """The files and folders, each in a folder spelled as that folder's own
+    entry: a name an older package installed in a folder the new tree spells
+    otherwise takes the new spelling, so a folder always sorts as the start
+    of every name inside it."""
     spelled = {}
     for folder in sorted(folders, key=lambda name: name.count("/")):
-        parent, slash, last = folder.rpartition("/")
-        spelled[folder.lower()] = spelled.get(parent.lower(), parent) + slash + last
-    return list(spelled.values())
+        spelled[folder.lower()] = in_spelled_folder(folder, spelled)
+    return [in_spelled_folder(name, spelled) for name in files], list(spelled.values())
+
+
+def in_spelled_folder(name, spelled):
+    parent, slash, last = name.rpartition("/")
+    return spelled.get(parent.lower(), parent) + slash + last
 
 
 def check_name(name, encoding):
@@ -91,13 +96,14 @@ def script_bytes(files, folders, encoding):
     """Uninstall.bat for these files and folders, in the code page cmd reads
     it in (the system's OEM code page), with CR LF line ends."""
     files = [name for name in union(MACHINE_FILES, files) if name.lower() != SCRIPT_NAME.lower()]
+    files, folders = in_spelled_folders(files, folders)
     for name in files + folders:
         check_name(name, encoding)
     # The script deletes itself with its last line.
     remove_files = "".join(f'call :remove_file "{windows_path(name)}"\n' for name in sorted(files))
     # Descending order puts every folder before the folder that holds it.
     remove_folders = "".join(f'rd "{windows_path(name)}" >nul 2>&1\n'
-                             for name in sorted(in_spelled_folders(folders), reverse=True))
+                             for name in sorted(folders, reverse=True))
     with open(TEMPLATE, encoding="ascii", newline="") as template:
         text = template.read()
     text = text.replace("@KIT_REMOVE_FILES@", remove_files)
