@@ -109,6 +109,16 @@ class PublisherFolders(unittest.TestCase):
 
 
 class SignedPackage(PublisherFolders):
+    def sec1_copy(self, name):
+        with open(os.path.join(KEYS, name), "rb") as pem:
+            key = serialization.load_pem_private_key(pem.read(), password=None)
+        path = os.path.join(self.work, "sec1-" + name)
+        with open(path, "wb") as pem:
+            pem.write(key.private_bytes(serialization.Encoding.PEM,
+                                        serialization.PrivateFormat.TraditionalOpenSSL,
+                                        serialization.NoEncryption()))
+        return path
+
     def test_is_an_ordinary_zip_whose_comment_only_the_pinned_key_verifies(self):
         write_tree(self.product, {
             "Morvane.exe": b"MZ new product" * 1000,
@@ -117,9 +127,18 @@ class SignedPackage(PublisherFolders):
         })
         with open(self.make_package(), "rb") as package:
             unsigned = package.read()
-        with open(self.make_package(KEY=os.path.join(KEYS, "test-private.pem")), "rb") as package:
-            signed = package.read()
+        for key_form, key in [("PKCS#8", os.path.join(KEYS, "test-private.pem")),
+                              ("SEC1", self.sec1_copy("test-private.pem"))]:
+            with self.subTest(key_form=key_form):
+                with open(self.make_package(KEY=key), "rb") as package:
+                    signed = package.read()
+                self.check_opens_as_zip()
+                signed_data, comment = self.check_signature_comment(signed)
+                # Signing changes nothing but the comment.
+                self.assertEqual(unsigned, signed_data + b"\0\0")
+                self.check_verifies_with_test_key_only(signed_data, comment)
 
+    def check_opens_as_zip(self):
         with zipfile.ZipFile(self.package) as archive:
             self.assertIsNone(archive.testzip())
             self.assertEqual(sorted(archive.namelist()), ["Morvane.exe", "Uninstall.bat", "delskin.bat",
@@ -128,30 +147,30 @@ class SignedPackage(PublisherFolders):
         unzip = subprocess.run(["unzip", "-t", self.package], capture_output=True, text=True, errors="replace")
         self.assertEqual(unzip.returncode, 0, unzip.stdout + unzip.stderr)
 
-        # The end-of-central-directory record, then the comment's length and the comment.
+    def check_signature_comment(self, signed):
+        """(signed data, comment): the end-of-central-directory record, then
+        the comment's length and the comment."""
         end_record = len(signed) - SIGNATURE_COMMENT_SIZE - 22
         self.assertEqual(signed[end_record:end_record + 4], b"PK\x05\x06")
         comment_length_field = len(signed) - SIGNATURE_COMMENT_SIZE - 2
         self.assertEqual(signed[comment_length_field:comment_length_field + 2],
                          struct.pack("<H", SIGNATURE_COMMENT_SIZE))
-        signed_data = signed[:comment_length_field]
         comment = signed[comment_length_field + 2:]
         self.assertEqual(comment[:8], b"MORVSIG\x01")
         self.assertNotIn(b"PK\x05\x06", comment)
         self.assertNotIn(b"PK\x06\x07", comment)
-        # Signing changes nothing but the comment.
-        self.assertEqual(unsigned, signed_data + b"\0\0")
+        return signed[:comment_length_field], comment
 
+    def check_verifies_with_test_key_only(self, signed_data, comment):
         signature = utils.encode_dss_signature(int.from_bytes(comment[8:40], "big"),
                                                int.from_bytes(comment[40:72], "big"))
         for key_name, verifies in [("test-public.pem", True), ("other-public.pem", False)]:
-            with self.subTest(key=key_name):
-                try:
-                    public_key(key_name).verify(signature, signed_data, ec.ECDSA(hashes.SHA256()))
-                    verified = True
-                except InvalidSignature:
-                    verified = False
-                self.assertEqual(verified, verifies)
+            try:
+                public_key(key_name).verify(signature, signed_data, ec.ECDSA(hashes.SHA256()))
+                verified = True
+            except InvalidSignature:
+                verified = False
+            self.assertEqual(verified, verifies, key_name)
 
 
 class PackageContents(PublisherFolders):
