@@ -171,7 +171,7 @@ def main():
         key = update_signature.load_private_key(args.key) if args.key else None
         entries = package_entries(args.product, args.codepage, args.with_config)
         write_package(args.output, entries, args.codepage, key)
-    except (uninstall_script.ScriptError, update_signature.SigningError) as error:
+    except (OSError, uninstall_script.ScriptError, update_signature.SigningError) as error:
         sys.exit(f"make-update-zip: {error}")
     print(f"make-update-zip: {args.output}: {len(entries)} entries"
           + (", signed" if key is not None else ""))

@@ -274,6 +274,8 @@ class Refusals(PublisherFolders):
             ("folder name with &", {"a&b/x.txt": b"x"}, {}, "cannot go into Uninstall.bat"),
             ("name outside the code page", {"straße.txt": b"x"}, {}, "does not fit code page cp936"),
             ("no Uninstall.bat", {"Uninstall.bat": None}, {}, "has no Uninstall.bat"),
+            ("missing output folder", {}, {"OUT": os.path.join(self.work, "none", "update.zip")},
+             "No such file or directory"),
             ("Uninstall.bat not in the code page", {"Uninstall.bat": b'call :remove_file "\x81"\r\n'}, {},
              "is not text in code page cp936"),
         ]
@@ -289,12 +291,13 @@ class Refusals(PublisherFolders):
                     package.write(previous)
                 before = read_tree(self.product)
 
-                result = make("update-zip", PRODUCT=self.product, OUT=self.package, **variables)
+                result = make("update-zip", **{"PRODUCT": self.product, "OUT": self.package, **variables})
 
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(message, result.stderr)
                 self.assertNotIn("Traceback", result.stderr)
                 self.assertEqual(read_tree(self.out), {"update.zip": previous})
+                self.assertFalse(os.path.exists(os.path.join(self.work, "none")))
                 self.assertEqual(read_tree(self.product), before)
                 shutil.rmtree(self.product)
 
