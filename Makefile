@@ -2,7 +2,7 @@
 # installer under Wine) and `make test` (set up, build, run every test).
 BUILD ?= $(CURDIR)/build
 
-.PHONY: all setup build test run kit screenshots bench hostile update-zip clean
+.PHONY: all setup build test run kit screenshots bench hostile update-zip update-keys clean
 
 all: build
 
@@ -31,9 +31,16 @@ bench: kit
 hostile: build
 	bash scripts/run-tests.sh $(BUILD) -L hostile
 
-# Publishing an update: make update-zip PRODUCT=<product folder> [OUT=<file>]
+# Publishing an update (README, "Publishing a signed update"):
+#   make update-zip PRODUCT=<product folder> [OUT=<file>] [KEY=<private key PEM>] [WITH_CONFIG=1]
 update-zip:
-	python3 scripts/make-update-zip.py $(PRODUCT) $(or $(OUT),dist/update.zip)
+	python3 scripts/make-update-zip.py "$(PRODUCT)" "$(or $(OUT),dist/update.zip)" \
+	  $(if $(KEY),--key "$(KEY)") $(if $(filter 1,$(WITH_CONFIG)),--with-config)
+
+# The vendor's signing key pair, kept outside the repository:
+#   make update-keys [KEYS=<folder>]
+update-keys:
+	python3 scripts/make-update-keys.py "$(or $(KEYS),$(HOME)/morvane-update-keys)"
 
 clean:
 	rm -rf $(BUILD) dist

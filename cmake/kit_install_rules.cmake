@@ -15,5 +15,14 @@ install(TARGETS Morvane uninstall update RUNTIME DESTINATION ${kit_product})
 install(DIRECTORY skins/InstallSkin skins/mainSkin DESTINATION ${kit_product})
 install(FILES kit/Vemora/delskin.bat kit/Vemora/tallmere.cnf DESTINATION ${kit_product})
 
-# Last, once the product folder is complete: the removal script lists it.
-install(SCRIPT cmake/uninstall_script.cmake)
+# Last, once the product folder is complete: the removal script lists it
+# (scripts/uninstall_script.py, which the update packer shares).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+install(CODE "
+  execute_process(
+    COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_SOURCE_DIR}/scripts/uninstall_script.py\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${kit_product}\"
+    RESULT_VARIABLE kit_script_result)
+  if(NOT kit_script_result EQUAL 0)
+    message(FATAL_ERROR \"kit: Uninstall.bat could not be written\")
+  endif()")

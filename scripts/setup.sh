@@ -13,7 +13,7 @@ packages=(
   # Machines whose kernel runs no 32-bit code test an x86_64 build of the
   # same sources under 64-bit Wine (scripts/wine-session.sh).
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine64
-  python3 zip unzip curl dpkg-dev locales
+  python3 python3-cryptography zip unzip curl dpkg-dev locales
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

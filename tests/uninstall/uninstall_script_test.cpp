@@ -108,8 +108,9 @@ std::vector<std::wstring> FoldersBelow(const std::wstring& folder, const std::ws
     return folders;
 }
 
-// A product folder as the installer leaves it: the kit's "Vemora" copied to
-// the route, plus the install-time record the installer writes into it.
+// A product folder as the installer and an update leave it: the kit's
+// "Vemora" copied to the route, plus the install-time record the installer
+// writes into it and the package and old image the updater leaves there.
 struct Installation {
     explicit Installation(const std::wstring& routeName)
         : route(temp / routeName), product(route + L"\\Vemora")
@@ -117,6 +118,8 @@ struct Installation {
         CreateFolders(product);
         CopyTree(BuiltKitFolder() + L"\\Vemora", product);
         WriteFileBytes(product + L"\\InstallTime.txt", "installtime 1700000000\r\n");
+        WriteFileBytes(product + L"\\update.zip", "the downloaded package");
+        WriteFileBytes(product + L"\\update.exe.old", "MZ the updater's old image");
         kitFiles = FilesBelow(product);
         kitFolders = FoldersBelow(product);
     }
@@ -288,7 +291,7 @@ TEST(UninstallScript, WithNothingOfTheUsersNoKitFileOrFolderRemains)
     EXPECT_TRUE(FolderExists(install.route));
 }
 
-TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndTheInstallRecord)
+TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpdaterAdd)
 {
     std::wstring kitProduct = BuiltKitFolder() + L"\\Vemora";
     std::string script = ReadFileBytes(kitProduct + L"\\Uninstall.bat");
@@ -303,7 +306,7 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndTheInstallRecord)
     }
     std::vector<std::wstring> expected = FilesBelow(kitProduct);
     expected.erase(std::remove(expected.begin(), expected.end(), L"Uninstall.bat"), expected.end());
-    expected.push_back(L"InstallTime.txt");
+    expected.insert(expected.end(), {L"InstallTime.txt", L"update.zip", L"update.exe.old"});
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);

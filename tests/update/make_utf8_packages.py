@@ -13,6 +13,9 @@ import tempfile
 import zipfile
 
 FILES = {"说明.txt": b"readme\n", "文档/说明.txt": b"readme\n"}
+# The packer lists in the package's Uninstall.bat what the folder's own
+# script lists: here nothing was installed before.
+EMPTY_UNINSTALL_SCRIPT = b"@echo off\r\n"
 
 
 def main():
@@ -27,6 +30,8 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(data)
+        with open(os.path.join(product, "Uninstall.bat"), "wb") as f:
+            f.write(EMPTY_UNINSTALL_SCRIPT)
         subprocess.run([sys.executable, packer, product, os.path.join(out, "utf8-packer.zip")],
                        check=True, stdout=subprocess.DEVNULL)
 
