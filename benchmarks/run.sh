@@ -57,9 +57,16 @@ case "$build" in *-x86_64) arch=x86_64 ;; esac
 echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
      "$(free -g | awk '/^Mem:/ {print $2}') GiB; $(wine --version) running the $arch build; $(date -u '+%Y-%m-%d %H:%M UTC')"
 
+# A generated product folder as the packer takes it: with the installed
+# list, here an empty one.
+make_product() {  # folder, file count, megabytes
+  python3 "$root/benchmarks/make_product.py" "$@"
+  printf '@echo off\r\n' >"$1/Uninstall.bat"
+}
+
 make_package() {  # name, file count, megabytes
   say "writing package $1: $2 files, $3 MB"
-  python3 "$root/benchmarks/make_product.py" "$work/$1-product" "$2" "$3"
+  make_product "$work/$1-product" "$2" "$3"
   python3 "$root/scripts/make-update-zip.py" "$work/$1-product" "$work/$1.zip" >/dev/null
   rm -rf "$work/$1-product"
 }
@@ -118,7 +125,7 @@ bench_package single "one 500 MB file"
 rm -f "$work"/*.zip
 
 say "writing an installed product and its package: 2000 files, 200 MB"
-python3 "$root/benchmarks/make_product.py" "$work/installed" 2000 200
+make_product "$work/installed" 2000 200
 python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" >/dev/null
 install_step() {  # mode: updater or plain
   rm -rf "$work/inst"

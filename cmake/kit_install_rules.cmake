@@ -17,7 +17,6 @@ install(FILES kit/Vemora/delskin.bat kit/Vemora/tallmere.cnf DESTINATION ${kit_p
 
 # Last, once the product folder is complete: the removal script lists it
 # (scripts/uninstall_script.py, which the update packer shares).
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 install(CODE "
   execute_process(
     COMMAND \"${Python3_EXECUTABLE}\" \"${CMAKE_CURRENT_SOURCE_DIR}/scripts/uninstall_script.py\"
