@@ -27,7 +27,7 @@ namespace {
 
 // The count takes 5 s; the finish then waits for the copy and the setup
 // script, which a loaded machine may take many times as long to start.
-constexpr DWORD kFinishTimeoutMs = 60000;
+constexpr DWORD kFinishTimeoutMs = 120000;
 
 const wchar_t kDefaultRoute[] = L"C:\\Program Files (x86)";
 const wchar_t kStopCommand[] = L"taskkill|taskkill /f /t /im Morvane.exe";

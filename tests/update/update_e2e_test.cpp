@@ -21,7 +21,9 @@ namespace {
 const wchar_t kStatus[] = L"ID_TextDownLoadShow";
 const wchar_t kButton[] = L"ID_BtnInstallUpdate";
 const wchar_t kBar[] = L"ID_ProgressBar";
-constexpr DWORD kWait = 20000;
+// Each step starts Wine processes (the updater, Xcopy and Wine's own xcopy,
+// cmd), which a loaded machine may take many times as long to start.
+constexpr DWORD kWait = 60000;
 
 ZipEntryPlan ZipFile(const std::string& name, const std::string& data)
 {
