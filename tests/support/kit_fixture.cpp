@@ -52,13 +52,20 @@ std::vector<std::wstring> FilesBelow(const std::wstring& folder)
     return files;
 }
 
-std::wstring FileFingerprint(const std::wstring& path)
+std::vector<std::wstring> FolderState(const std::wstring& folder,
+                                      const std::function<bool(const std::wstring&)>& leaveOut)
 {
-    const std::string bytes = ReadFileBytes(path);
-    unsigned long long hash = 14695981039346656037ull;  // FNV-1a
-    for (char c : bytes)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return std::to_wstring(bytes.size()) + L" " + std::to_wstring(hash);
+    std::vector<std::wstring> state;
+    for (const std::wstring& file : FilesBelow(folder)) {
+        if (leaveOut && leaveOut(file))
+            continue;
+        const std::string bytes = ReadFileBytes(folder + L"\\" + file);
+        unsigned long long hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : bytes)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        state.push_back(file + L" " + std::to_wstring(bytes.size()) + L" " + std::to_wstring(hash));
+    }
+    return state;
 }
 
 std::wstring DesktopFolder()

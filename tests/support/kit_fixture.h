@@ -24,8 +24,11 @@ void CopyTree(const std::wstring& from, const std::wstring& to);
 
 // Every file below a folder, as paths relative to it ("a\b.txt"), sorted.
 std::vector<std::wstring> FilesBelow(const std::wstring& folder);
-// "<size> <hash of the bytes>" of a file: equal when the file is unchanged.
-std::wstring FileFingerprint(const std::wstring& path);
+// "<path> <size> <hash of the bytes>" of every file below a folder, sorted,
+// but those leaveOut names: equal when no file there has changed.
+std::vector<std::wstring> FolderState(
+    const std::wstring& folder,
+    const std::function<bool(const std::wstring& relative)>& leaveOut = nullptr);
 
 std::wstring DesktopFolder();  // the current user's desktop
 void StopProcessesNamed(const std::wstring& imageName);

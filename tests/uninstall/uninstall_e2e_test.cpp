@@ -105,8 +105,15 @@ protected:
     {
         ASSERT_TRUE(m_session.Process().WaitForAllToEnd(kWindowTimeoutMs));
     }
-    // The uninstaller alone ran: no script, nothing else.
-    bool StartedNothing() { return m_session.Process().ProcessesEverRun() == 1; }
+    // It closed without starting the script or posting anything: the
+    // uninstaller alone ran, no script, nothing else.
+    void ExpectClosedHavingDoneNothing()
+    {
+        EXPECT_TRUE(WaitForExit());
+        EXPECT_EQ(m_session.Process().ProcessesEverRun(), 1u);
+        EXPECT_TRUE(m_session.ScriptRuns().empty());
+        EXPECT_EQ(m_server.ConnectionCount(), 0u);
+    }
 
     std::wstring QuotedScriptPath() const
     {
@@ -181,10 +188,7 @@ TEST_F(UninstallerWindow, KeepClosesAtOnceAndRunsNothing)
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveChance"));
-    EXPECT_TRUE(WaitForExit());
-    EXPECT_TRUE(StartedNothing());
-    EXPECT_TRUE(m_session.ScriptRuns().empty());
-    EXPECT_EQ(m_server.ConnectionCount(), 0u);
+    ExpectClosedHavingDoneNothing();
 }
 
 TEST_F(UninstallerWindow, GoOnAnimatesTheBarFrom5To100ThenShowsTheForm)
@@ -244,10 +248,7 @@ TEST_F(UninstallerWindow, CloseOnPage1RunsNothing)
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
-    EXPECT_TRUE(WaitForExit());
-    EXPECT_TRUE(StartedNothing());
-    EXPECT_TRUE(m_session.ScriptRuns().empty());
-    EXPECT_EQ(m_server.ConnectionCount(), 0u);
+    ExpectClosedHavingDoneNothing();
 }
 
 TEST_F(UninstallerWindow, CloseOnPage2RunsNothing)
@@ -257,10 +258,7 @@ TEST_F(UninstallerWindow, CloseOnPage2RunsNothing)
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveup"));
     ASSERT_TRUE(IsVisible(m_window, L"ID_EleUninstallPage2"));
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
-    EXPECT_TRUE(WaitForExit());
-    EXPECT_TRUE(StartedNothing());
-    EXPECT_TRUE(m_session.ScriptRuns().empty());
-    EXPECT_EQ(m_server.ConnectionCount(), 0u);
+    ExpectClosedHavingDoneNothing();
 }
 
 TEST_F(UninstallerWindow, CloseOnPage3StartsTheQuotedScriptAndPostsNothing)

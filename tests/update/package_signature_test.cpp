@@ -4,6 +4,7 @@
 // are refused; while the package is held open for the check, nothing can
 // change it before it is unpacked.
 #include "test_files.h"
+#include "update_package.h"
 #include "update/archive/archive_result.h"
 #include "update/archive/package_items.h"
 #include "update/package_signature.h"
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr size_t kSignedTail = 22 + 72;  // the end record and its signature comment
-
-std::string SignedPackage(const std::wstring& name)
-{
-    std::string bytes = ReadFileBytes(BinFile(L"signed\\" + name));
-    EXPECT_GT(bytes.size(), kSignedTail) << ToUtf8(name);
-    return bytes;
-}
 
 uint32_t Le32(const std::string& bytes, size_t at)
 {
@@ -133,6 +127,7 @@ TEST_P(PackageSignatureTest, OnlyTheUntouchedPackageSignedWithThePinnedKeyPasses
     ASSERT_TRUE(PinnedUpdateKey().has_value());
     const SignatureCase& c = GetParam();
     std::string bytes = SignedPackage(c.package);
+    ASSERT_GT(bytes.size(), kSignedTail);
     if (c.change)
         c.change(bytes);
     EXPECT_STREQ(Name(Check(bytes)), Name(c.expected)) << c.what;

@@ -367,7 +367,7 @@ TEST_F(UpdaterEndToEnd, Utf8NamesInstallUnderEveryCodePage)
 TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
 {
     ASSERT_TRUE(m_session.UseUpdater(BinFile(L"update_signed.exe")));
-    const std::string genuine = ReadFileBytes(BinFile(L"signed\\v2.zip"));
+    const std::string genuine = SignedPackage(L"v2.zip");
     ASSERT_FALSE(genuine.empty());
     std::string changed = genuine;
     changed[changed.size() / 2] ^= 0x01;

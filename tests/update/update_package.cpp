@@ -45,6 +45,13 @@ std::string NewVersionPackage()
     return BuildZip(NewVersionEntries());
 }
 
+std::string SignedPackage(const std::wstring& name)
+{
+    std::string bytes = ReadFileBytes(BinFile(L"signed\\" + name));
+    EXPECT_FALSE(bytes.empty()) << ToUtf8(name);
+    return bytes;
+}
+
 std::string CorruptedPackage()
 {
     std::vector<ZipEntryPlan> entries = NewVersionEntries();

@@ -13,3 +13,7 @@ std::string NewVersionPackage();
 
 // The same package with one entry's data no longer matching its CRC-32.
 std::string CorruptedPackage();
+
+// A package the build made with the kit's packer (make_signed_packages.py),
+// from bin\signed.
+std::string SignedPackage(const std::wstring& name);

@@ -545,23 +545,6 @@ TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
 
 namespace {
 
-// The product folder file by file, as a refused package must leave it.
-std::vector<std::wstring> FolderState(const std::wstring& folder)
-{
-    std::vector<std::wstring> state;
-    for (const std::wstring& file : FilesBelow(folder))
-        state.push_back(file + L" " + FileFingerprint(folder + L"\\" + file));
-    return state;
-}
-
-// Made by the kit's packer at build time (make_signed_packages.py).
-std::string SignedPackage(const std::wstring& name)
-{
-    std::string bytes = ReadFileBytes(BinFile(L"signed\\" + name));
-    EXPECT_FALSE(bytes.empty()) << ToUtf8(name);
-    return bytes;
-}
-
 struct PackageInstall {
     const char* what;
     bool keyPinned;

@@ -57,13 +57,7 @@ bool UpdaterSession::Start()
 
 std::vector<std::wstring> UpdaterSession::ProductState() const
 {
-    std::vector<std::wstring> state;
-    for (const std::wstring& file : FilesBelow(Product())) {
-        if (IsStagingPath(file))
-            continue;
-        state.push_back(file + L" " + FileFingerprint(InProduct(file)));
-    }
-    return state;
+    return FolderState(Product(), IsStagingPath);
 }
 
 std::vector<std::wstring> UpdaterSession::DelskinRuns() const
