@@ -13,4 +13,5 @@ wine_session_start "$build"
 small_drive_start "$build"
 cd "$build"
 # Each test runs once: a test that fails is a fault to find, not to retry.
-ctest --output-on-failure --timeout 180 "$@"
+# The time-out is a watchdog for a hung test, long enough for a loaded machine.
+ctest --output-on-failure --timeout 900 "$@"

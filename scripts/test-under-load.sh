@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The load proof: the README's test command (make test) on a fresh clone of
-# this repository's HEAD, three times in a row, while stress-ng keeps every
-# core busy. Each test runs once (no retries), so all three runs must pass
-# as they are. Prints one summary line per run and exits non-zero when a run
-# failed; the runs' output stays in the printed folder.
+# this repository's HEAD, three times in a row, while stress-ng loads the
+# processors twice over and keeps the disk busy. Each test runs once (no
+# retries), so all three runs must pass as they are. Prints one summary line
+# per run and exits non-zero when a run failed; the runs' output stays in the
+# printed folder.
 #   scripts/test-under-load.sh [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +28,14 @@ trap cleanup EXIT
 
 git clone -q "$root" "$work/kit"
 echo "load: fresh clone of $(git -C "$root" rev-parse --short HEAD) in $work/kit"
-stress-ng --cpu "$(nproc)" --timeout 0 --quiet </dev/null >/dev/null 2>&1 &
+# Twice as many CPU hogs as cores, plus sync calls and a disk writer, beside
+# the tests' own Wine processes. The writer's file is kept small (256 MiB) so
+# the drive's free space, which the installer shows, stays within a GiB.
+cpu_hogs=$((2 * $(nproc)))
+stress-ng --cpu "$cpu_hogs" --io 2 --hdd 1 --hdd-bytes 256M --temp-path "$work" \
+  --timeout 0 --quiet </dev/null >/dev/null 2>&1 &
 stress_pid=$!
-echo "load: stress-ng keeps $(nproc) cores busy"
+echo "load: stress-ng --cpu $cpu_hogs --io 2 --hdd 1 --hdd-bytes 256M on $(nproc) cores"
 
 failed=0
 for run in $(seq "$runs"); do

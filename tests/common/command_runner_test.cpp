@@ -28,7 +28,7 @@ std::string AnsiOf(const std::wstring& text)
     return buffer;
 }
 
-std::string WaitForFile(const std::wstring& path, DWORD timeoutMs = 15000)
+std::string WaitForFile(const std::wstring& path, DWORD timeoutMs = kStepWaitMs)
 {
     std::string content;
     WaitUntil([&] { return !(content = ReadFileBytes(path)).empty(); }, timeoutMs);
@@ -46,8 +46,8 @@ ProbeRun RunProbe(const std::wstring& probe, const std::wstring& arguments)
     ChildProcess::Options options;
     options.captureOutput = true;
     EXPECT_TRUE(child.Start(probe, arguments, options));
-    EXPECT_TRUE(child.WaitForExit(20000));
-    EXPECT_TRUE(child.WaitForAllToEnd(20000));  // what the probe started, too
+    EXPECT_TRUE(child.WaitForExit(kStepWaitMs));
+    EXPECT_TRUE(child.WaitForAllToEnd(kStepWaitMs));  // what the probe started, too
     return ProbeRun{child.Output(), child.ProcessesEverRun()};
 }
 
@@ -63,7 +63,8 @@ TEST(RunCommand, StartsTheProcessHiddenWithTheExactCommandLineAndDoesNotWait)
     ScopedTempFolder temp;
     std::wstring record = temp / L"record.txt";
     ScopedEnvironment file(L"KIT_RECORD_FILE", record);
-    ScopedEnvironment sleep(L"KIT_RECORD_SLEEP_MS", L"4000");
+    // The command runs until the test ends it.
+    ScopedEnvironment wait(L"KIT_RECORD_WAIT_FILE", temp / L"never-made");
     std::string commandLine = AnsiOf(BinFile(L"record_command.exe")) + " one  \"two three\" /x";
 
     DWORD handlesBefore = 0, handlesAfter = 0;
@@ -118,17 +119,18 @@ TEST(KillProcessByName, StopsTheNamedProcessAndItsChildWithTheExactTaskkillLine)
     ASSERT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), child));
     ChildProcess running;
     ChildProcess::Options options;
-    options.environment = {L"KIT_RECORD_SLEEP_MS=60000", L"KIT_RECORD_SPAWN=" + child};
+    // Both run until something ends them.
+    options.environment = {L"KIT_RECORD_WAIT_FILE=" + temp / L"never-made", L"KIT_RECORD_SPAWN=" + child};
     ASSERT_TRUE(running.Start(product, L"", options));
-    ASSERT_TRUE(WaitUntil([] { return !ProcessIdsNamed(L"MorvaneHelper.exe").empty(); }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return !ProcessIdsNamed(L"MorvaneHelper.exe").empty(); }, kStepWaitMs));
 
     std::wstring spyLog = temp / L"spy.txt";
     ScopedEnvironment spy(L"KIT_SPY_LOG", spyLog);
     EXPECT_EQ(KillProcessByName("Morvane.exe"), 0);
 
     EXPECT_EQ(WaitForFile(spyLog), "taskkill|taskkill /f /t /im Morvane.exe\n");
-    EXPECT_TRUE(running.WaitForExit(10000));
-    EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"MorvaneHelper.exe").empty(); }, 10000));
+    EXPECT_TRUE(running.WaitForExit(kStepWaitMs));
+    EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"MorvaneHelper.exe").empty(); }, kStepWaitMs));
 }
 
 TEST(KillProcessByName, EmptyNameStartsNothing)

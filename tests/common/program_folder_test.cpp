@@ -34,7 +34,7 @@ std::string ProbeFrom(const std::wstring& folder, const std::wstring& verb,
     options.captureOutput = true;
     options.environment = environment;
     EXPECT_TRUE(child.Start(probe, verb, options));
-    EXPECT_TRUE(child.WaitForExit(20000));
+    EXPECT_TRUE(child.WaitForExit(kStepWaitMs));
     return child.Output();
 }
 

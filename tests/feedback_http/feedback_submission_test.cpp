@@ -1,6 +1,7 @@
 #include "feedback_http/feedback_submission.h"
 
 #include "http_test_server.h"
+#include "step_wait.h"
 #include "wininet_watch.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ using namespace Kesto;
 
 namespace {
 
-const DWORD kWaitMs = 10000;
+const DWORD kWaitMs = kStepWaitMs;
 const char kPath[] = "/index.php/ip/client/feedback";
 
 class FeedbackSubmission : public testing::Test {

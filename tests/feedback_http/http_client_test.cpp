@@ -2,6 +2,7 @@
 #include "feedback_http/http_errors.h"
 
 #include "http_test_server.h"
+#include "step_wait.h"
 #include "wininet_watch.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ using namespace Kesto;
 
 namespace {
 
-const DWORD kWaitMs = 10000;
+const DWORD kWaitMs = kStepWaitMs;
 const int kMostSteps = 100;
 
 // Runs the post to its response, noting the write sizes of every step.

@@ -4,6 +4,7 @@
 #include <ws2tcpip.h>
 
 #include "http_test_server.h"
+#include "step_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-const DWORD kWaitMs = 10000;
+const DWORD kWaitMs = kStepWaitMs;
 
 class RawClient {
 public:

@@ -28,7 +28,8 @@ bool FullRun()
 struct DownloadCase {
     std::string what;
     HttpAnswer answer;
-    DWORD boundMs;               // the window takes clicks again by then
+    DWORD boundMs;               // the window takes clicks again by then (a watchdog: the
+                                 // transfer must end, however slowly a busy machine runs)
     bool wholePackage = false;   // every byte of the good package was sent
 };
 
@@ -46,28 +47,28 @@ std::vector<DownloadCase> Cases()
     std::vector<DownloadCase> cases;
     HttpAnswer redirect = PackageWith(HttpFault::RedirectToSelf);
     redirect.status = 301;
-    cases.push_back({"301 to itself", redirect, 60000});
-    cases.push_back({"reset after the request", PackageWith(HttpFault::Reset), 30000});
+    cases.push_back({"301 to itself", redirect, kStepWaitMs});
+    cases.push_back({"reset after the request", PackageWith(HttpFault::Reset), kStepWaitMs});
     HttpAnswer garbage = PackageWith(HttpFault::None);
     garbage.statusLine = "HTPT/9 abc garbage";
-    cases.push_back({"garbage status line", garbage, 30000, true});
+    cases.push_back({"garbage status line", garbage, kStepWaitMs, true});
     HttpAnswer longer = PackageWith(HttpFault::None);
     longer.announcedLength = static_cast<long long>(package.size()) * 2;
-    cases.push_back({"Content-Length twice the package", longer, 30000, true});
+    cases.push_back({"Content-Length twice the package", longer, kStepWaitMs, true});
     HttpAnswer noLength = PackageWith(HttpFault::CutShort);
     noLength.contentLength = false;
     noLength.cutAfterBytes = package.size() / 2;
-    cases.push_back({"half the package, no Content-Length", noLength, 30000});
+    cases.push_back({"half the package, no Content-Length", noLength, kStepWaitMs});
     HttpAnswer stall = PackageWith(HttpFault::Stall);
     stall.stallMs = full ? 35000 : 2000;
-    cases.push_back({"stall, then close", stall, stall.stallMs + 30000});
+    cases.push_back({"stall, then close", stall, stall.stallMs + kStepWaitMs});
     HttpAnswer drip = PackageWith(HttpFault::CutShort);
     drip.fault = HttpFault::Drip;
     drip.body = package.substr(0, 300);
     drip.announcedLength = static_cast<long long>(package.size());
     drip.intervalMs = full ? 100 : 5;
-    cases.push_back({"drip of a package cut short", drip, 500 * drip.intervalMs + 30000});
-    cases.push_back({"a page instead of a package", HttpAnswer{200, "<html>maintenance</html>"}, 30000});
+    cases.push_back({"drip of a package cut short", drip, 500 * drip.intervalMs + kStepWaitMs});
+    cases.push_back({"a page instead of a package", HttpAnswer{200, "<html>maintenance</html>"}, kStepWaitMs});
     // Packages damaged as the generator damages them, each served whole.
     const uint32_t damaged = full ? 12 : 2;
     for (uint32_t i = 0; i < damaged; ++i) {
@@ -75,7 +76,7 @@ std::vector<DownloadCase> Cases()
                                                   20240611, i);
         if (!archiveCase.damaged)
             continue;
-        cases.push_back({"damaged package: " + archiveCase.description, HttpAnswer{200, archiveCase.bytes}, 30000});
+        cases.push_back({"damaged package: " + archiveCase.description, HttpAnswer{200, archiveCase.bytes}, kStepWaitMs});
     }
     return cases;
 }
@@ -95,7 +96,7 @@ TEST(HostileDownloads, NothingThatArrivedBrokenIsUnpackedOverTheProduct)
         const DWORD start = GetTickCount();
         ASSERT_TRUE(session.Start());
         UpdaterWindow window(session.Window());
-        ASSERT_TRUE(server.WaitForRequests(1, 20000));
+        ASSERT_TRUE(server.WaitForRequests(1, kStepWaitMs));
 
         // The download runs before the window's message loop: the button
         // answers only once it has ended.
@@ -117,11 +118,11 @@ TEST(HostileDownloads, NothingThatArrivedBrokenIsUnpackedOverTheProduct)
             refused = button == L"下载安装包";
             installed = button == L"运行新版本";
             return refused || installed;
-        }, 20000)) << ToUtf8(window.Text(kStatus)) << " / " << ToUtf8(window.Text(kButton));
+        }, kStepWaitMs)) << ToUtf8(window.Text(kStatus)) << " / " << ToUtf8(window.Text(kButton));
         if (installed && c.wholePackage) {
             const std::string v2 = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
             EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(session.InProduct(L"Morvane.exe")) == v2; },
-                                  20000));
+                                  kStepWaitMs));
             continue;
         }
         ASSERT_TRUE(refused) << "a broken package was installed";

@@ -20,7 +20,7 @@ namespace {
 
 const wchar_t kStopCommand[] = L"taskkill|taskkill /f /t /im Morvane.exe";
 const wchar_t kUnknownCharactersText[] = L"安装路径含有系统无法识别的字符，请选择其他安装位置。";
-const DWORD kStepTimeoutMs = 30000;
+const DWORD kStepTimeoutMs = kStepWaitMs;
 
 struct PathCase {
     const char* name;

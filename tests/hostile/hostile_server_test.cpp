@@ -4,6 +4,7 @@
 // framing the platform accepts, without raising and within a bounded time.
 #include "feedback_http/feedback_submission.h"
 #include "http_test_server.h"
+#include "step_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct ServerCase {
     std::string what;
     HttpAnswer answer;
     const char* result;  // nullptr: whatever the platform made of the bytes
-    DWORD boundMs;       // the post must have returned by then
+    DWORD boundMs;       // the post must have returned by then (a watchdog)
 };
 
 HttpAnswer Faulty(HttpFault fault, int status = 200, std::string body = "ok")
@@ -84,30 +85,30 @@ std::vector<ServerCase> Cases()
     HttpAnswer temporary = WithHeaders({"Location: " + std::string(kPath)}, "see other", true);
     temporary.status = 307;
     std::vector<ServerCase> cases = {
-        {"stall of " + std::to_string(stall) + " ms, then close", Stalling(stall), "", stall + 30000},
-        {"drip, one byte every " + std::to_string(drip) + " ms", Dripping(drip), "ok", 100 * drip + 30000},
-        {"reset after the request", Faulty(HttpFault::Reset), "", 30000},
-        {"close before reading the body", Faulty(HttpFault::CloseMidRequest), "", 30000},
-        {"cut in the status line", cutInHead, "", 30000},
-        {"cut in the body", cutInBody, nullptr, 30000},
-        {"Content-Length longer than the body", longer, nullptr, 30000},
-        {"Content-Length shorter than the body", shorter, nullptr, 30000},
-        {"Content-Length not a number", WithHeaders({"Content-Length: abc"}, "abc body"), nullptr, 30000},
-        {"Content-Length negative", WithHeaders({"Content-Length: -5"}, "negative"), nullptr, 30000},
-        {"Content-Length beyond 32 bits", WithHeaders({"Content-Length: 99999999999"}, "huge"), nullptr, 30000},
-        {"two Content-Lengths", WithHeaders({"Content-Length: 2", "Content-Length: 7"}, "1234567"), nullptr, 30000},
-        {"301 to itself", redirect, "", 30000},
-        {"307 to itself", temporary, "", 30000},
-        {"garbage status line", WithStatusLine("HTPT/9 abc garbage"), nullptr, 30000},
-        {"empty status line", WithStatusLine(""), nullptr, 30000},
-        {"status not a number", WithStatusLine("HTTP/1.1 abc OK"), nullptr, 30000},
-        {"status beyond 32 bits", WithStatusLine("HTTP/1.1 99999999999 OK"), nullptr, 30000},
-        {"status line of 20000 bytes", WithStatusLine("HTTP/1.1 200 " + std::string(20000, 'K')), nullptr, 30000},
-        {"binary status line", WithStatusLine(std::string("\x00\xff\x01HTTP/1.1 200\x00", 15)), nullptr, 30000},
-        {"header line of 100000 bytes", WithHeaders({"X-Long: " + std::string(100000, 'h')}, "long head", true), nullptr, 30000},
-        {"6000-byte answer", HttpAnswer{200, std::string(6000, 'a')}, nullptr, 30000},
-        {"answer with NUL bytes", HttpAnswer{200, std::string("ab\0cd", 5)}, "ab", 30000},
-        {"500 with a body", HttpAnswer{500, "error page"}, "", 30000},
+        {"stall of " + std::to_string(stall) + " ms, then close", Stalling(stall), "", stall + kStepWaitMs},
+        {"drip, one byte every " + std::to_string(drip) + " ms", Dripping(drip), "ok", 100 * drip + kStepWaitMs},
+        {"reset after the request", Faulty(HttpFault::Reset), "", kStepWaitMs},
+        {"close before reading the body", Faulty(HttpFault::CloseMidRequest), "", kStepWaitMs},
+        {"cut in the status line", cutInHead, "", kStepWaitMs},
+        {"cut in the body", cutInBody, nullptr, kStepWaitMs},
+        {"Content-Length longer than the body", longer, nullptr, kStepWaitMs},
+        {"Content-Length shorter than the body", shorter, nullptr, kStepWaitMs},
+        {"Content-Length not a number", WithHeaders({"Content-Length: abc"}, "abc body"), nullptr, kStepWaitMs},
+        {"Content-Length negative", WithHeaders({"Content-Length: -5"}, "negative"), nullptr, kStepWaitMs},
+        {"Content-Length beyond 32 bits", WithHeaders({"Content-Length: 99999999999"}, "huge"), nullptr, kStepWaitMs},
+        {"two Content-Lengths", WithHeaders({"Content-Length: 2", "Content-Length: 7"}, "1234567"), nullptr, kStepWaitMs},
+        {"301 to itself", redirect, "", kStepWaitMs},
+        {"307 to itself", temporary, "", kStepWaitMs},
+        {"garbage status line", WithStatusLine("HTPT/9 abc garbage"), nullptr, kStepWaitMs},
+        {"empty status line", WithStatusLine(""), nullptr, kStepWaitMs},
+        {"status not a number", WithStatusLine("HTTP/1.1 abc OK"), nullptr, kStepWaitMs},
+        {"status beyond 32 bits", WithStatusLine("HTTP/1.1 99999999999 OK"), nullptr, kStepWaitMs},
+        {"status line of 20000 bytes", WithStatusLine("HTTP/1.1 200 " + std::string(20000, 'K')), nullptr, kStepWaitMs},
+        {"binary status line", WithStatusLine(std::string("\x00\xff\x01HTTP/1.1 200\x00", 15)), nullptr, kStepWaitMs},
+        {"header line of 100000 bytes", WithHeaders({"X-Long: " + std::string(100000, 'h')}, "long head", true), nullptr, kStepWaitMs},
+        {"6000-byte answer", HttpAnswer{200, std::string(6000, 'a')}, nullptr, kStepWaitMs},
+        {"answer with NUL bytes", HttpAnswer{200, std::string("ab\0cd", 5)}, "ab", kStepWaitMs},
+        {"500 with a body", HttpAnswer{500, "error page"}, "", kStepWaitMs},
     };
     if (full) {
         // No close at all: Wine's WinINet waited for ever here, and the

@@ -51,7 +51,7 @@ bool StartProduct(InstallerSession& session, ChildProcess& product)
 {
     if (!product.Start(session.Kit().Product() + L"\\Morvane.exe", L""))
         return false;
-    return WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, 15000);
+    return WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, kStepWaitMs);
 }
 
 }  // namespace
@@ -66,10 +66,10 @@ TEST(InstallerStartup, OnWindowsXPRefusesWithTheMessageAndShowsNoWindow)
     DWORD installer = session.Process().Id();
 
     MessageBoxSeen box;
-    ASSERT_TRUE(WaitForMessageBox(installer, kRefusalTitle, 20000, box));
+    ASSERT_TRUE(WaitForMessageBox(installer, kRefusalTitle, kStepWaitMs, box));
     // Stopped before the refusal, on XP too: the line arrives while the box is up.
-    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
-    EXPECT_TRUE(product.WaitForExit(15000)) << "the running product was not stopped";
+    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
+    EXPECT_TRUE(product.WaitForExit(kStepWaitMs)) << "the running product was not stopped";
 
     EXPECT_NE(std::find(box.texts.begin(), box.texts.end(), kRefusalText), box.texts.end());
     ASSERT_EQ(box.buttons.size(), 1u);
@@ -81,7 +81,7 @@ TEST(InstallerStartup, OnWindowsXPRefusesWithTheMessageAndShowsNoWindow)
     bool ended = WaitUntil([&] {
         windowShown = windowShown || msaa::FindTopWindow({installer, kInstallerTitle}) != nullptr;
         return !session.Process().IsRunning();
-    }, 15000);
+    }, kStepWaitMs);
     EXPECT_TRUE(ended) << "the installer kept running after the refusal";
     EXPECT_FALSE(windowShown);
     EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
@@ -94,11 +94,11 @@ TEST(InstallerStartup, OnWindows7ShowsTheWindowAfterStoppingTheProduct)
     ASSERT_TRUE(StartProduct(session, product));
     ASSERT_TRUE(session.Start());
     double seconds = 0;
-    HWND window = session.WaitForWindow(30000, seconds);
+    HWND window = session.WaitForWindow(kStepWaitMs, seconds);
     ASSERT_NE(window, nullptr) << "no installer window";
     EXPECT_EQ(msaa::FindTopWindow({session.Process().Id(), kRefusalTitle}), nullptr);
-    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
-    EXPECT_TRUE(product.WaitForExit(15000)) << "the running product was not stopped";
+    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
+    EXPECT_TRUE(product.WaitForExit(kStepWaitMs)) << "the running product was not stopped";
 }
 
 TEST(InstallerStartup, MissingLayoutEndsSilentlyAfterStoppingTheProduct)
@@ -114,9 +114,9 @@ TEST(InstallerStartup, MissingLayoutEndsSilentlyAfterStoppingTheProduct)
     bool ended = WaitUntil([&] {
         anyWindow = anyWindow || !msaa::VisibleWindows(installer).empty();
         return !session.Process().IsRunning();
-    }, 20000);
+    }, kStepWaitMs);
     EXPECT_TRUE(ended) << "the installer kept running without its layout";
     EXPECT_FALSE(anyWindow) << "a window or a message was shown";
-    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
-    EXPECT_TRUE(product.WaitForExit(15000)) << "the running product was not stopped";
+    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
+    EXPECT_TRUE(product.WaitForExit(kStepWaitMs)) << "the running product was not stopped";
 }

@@ -27,7 +27,7 @@ namespace {
 
 // The count takes 5 s; the finish then waits for the copy and the setup
 // script, which a loaded machine may take many times as long to start.
-constexpr DWORD kFinishTimeoutMs = 120000;
+constexpr DWORD kFinishTimeoutMs = kStepWaitMs;
 
 const wchar_t kDefaultRoute[] = L"C:\\Program Files (x86)";
 const wchar_t kStopCommand[] = L"taskkill|taskkill /f /t /im Morvane.exe";
@@ -49,7 +49,7 @@ HWND OpenInstaller(InstallerSession& session)
     if (!session.Start())
         return nullptr;
     double seconds = 0;
-    HWND window = session.WaitForWindow(30000, seconds);
+    HWND window = session.WaitForWindow(kStepWaitMs, seconds);
     if (window != nullptr) {
         StartupTimes().push_back(seconds);
         std::cout << "install.exe: window on screen " << static_cast<int>(seconds * 1000)
@@ -68,7 +68,7 @@ msaa::Element ElementOf(HWND window, const std::wstring& idName)
 }
 
 bool WaitFor(HWND window, const std::wstring& idName,
-             const std::function<bool(const msaa::Element&)>& condition, DWORD timeoutMs = 10000)
+             const std::function<bool(const msaa::Element&)>& condition, DWORD timeoutMs = kStepWaitMs)
 {
     return msaa::WaitForElement(window, idName, condition, timeoutMs);
 }
@@ -88,7 +88,7 @@ void AddProductContent(InstallerSession& session)
 void ExpectProductCopied(InstallerSession& session, const std::wstring& installed)
 {
     std::vector<std::wstring> expected = FilesBelow(session.Kit().Product());
-    EXPECT_TRUE(WaitUntil([&] { return FilesBelow(installed) == expected; }, 30000))
+    EXPECT_TRUE(WaitUntil([&] { return FilesBelow(installed) == expected; }, kStepWaitMs))
         << FilesBelow(installed).size() << " of " << expected.size() << " files in "
         << ToUtf8(installed);
     EXPECT_TRUE(FolderExists(installed + L"\\empty folder"));
@@ -117,7 +117,7 @@ void FinishAndExpectProductStarted(InstallerSession& session, HWND window,
 {
     std::wstring installed = route + L"\\Vemora";
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
-    EXPECT_TRUE(session.Process().WaitForExit(20000)) << "the installer did not close";
+    EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
 
     LinkInfo link;
     ASSERT_TRUE(ReadShortcut(InstallLeftovers::DesktopLink(), link)) << "no readable desktop link";
@@ -125,7 +125,7 @@ void FinishAndExpectProductStarted(InstallerSession& session, HWND window,
     EXPECT_EQ(link.workingFolder, installed + L"\\");
 
     std::vector<std::wstring> expected = {L"version=1.0.0 args=-a a"};
-    EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == expected; }, 20000))
+    EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == expected; }, kStepWaitMs))
         << "the product did not log its start with -a a";
 }
 
@@ -163,7 +163,7 @@ TEST_F(InstallerFlow, QuickInstallWithTheDefaultRoute)
     ASSERT_TRUE(WaitFor(window, L"ID_ElePage3", [](const msaa::Element& e) { return e.Visible(); }));
     EXPECT_FALSE(ElementOf(window, L"ID_EleFirstPage").Visible());
 
-    // The percentage rises; the start button shows only after 100 %.
+    // The percentage never falls; the start button shows only after 100 %.
     std::vector<int> seen;
     bool finished = WaitUntil([&] {
         msaa::Tree tree;
@@ -188,16 +188,16 @@ TEST_F(InstallerFlow, QuickInstallWithTheDefaultRoute)
     }, kFinishTimeoutMs, 30);
     int64_t after = static_cast<int64_t>(std::time(nullptr));
     ASSERT_TRUE(finished) << "the start button did not appear";
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    // Each look at the tree takes a while under Wine: a few steps show the rise.
-    EXPECT_GE(seen.size(), 3u) << "the percentage was not seen rising";
+    // How many steps a look from here catches depends on the machine's load
+    // (the steps themselves are the window tests'); whatever was caught rises.
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << testing::PrintToString(seen);
 
     std::wstring installed = std::wstring(kDefaultRoute) + L"\\Vemora";
     ExpectProductCopied(session, installed);
     ExpectInstallTime(installed, before, after);
     EXPECT_EQ(session.SpyLines(),
               (std::vector<std::wstring>{kStopCommand, CopyLine(session.Kit().Root(), kDefaultRoute)}));
-    EXPECT_TRUE(WaitUntil([&] { return !LogLines(session.SetupLog()).empty(); }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return !LogLines(session.SetupLog()).empty(); }, kStepWaitMs));
     EXPECT_EQ(LogLines(session.SetupLog()),
               std::vector<std::wstring>{L"\"" + session.Kit().Root() + L"/Install/setup.bat\""});
     EXPECT_FALSE(FileExists(session.PlantedLog())) << ReadFileBytes(session.PlantedLog());
@@ -228,15 +228,23 @@ protected:
 
 }  // namespace
 
-// The drive's free space moves while other programs write, so the figure
-// the window shows may differ from the test's own reading by one GiB.
-void ExpectFreeSpaceShown(const std::wstring& shown, const std::wstring& drive)
+// Whole GiB free on the drive, read the way the window reads it.
+long FreeGib(const std::wstring& drive)
+{
+    return std::wcstol(FormatFreeSpace(drive).c_str(), nullptr, 10);
+}
+
+// The drive's free space moves while other programs write: the figure shown
+// lies within a GiB of the test's own readings from before the window read it
+// and from now.
+void ExpectFreeSpaceShown(const std::wstring& shown, const std::wstring& drive, long gibBefore)
 {
     ASSERT_GE(shown.size(), 2u) << ToUtf8(shown);
     EXPECT_EQ(shown.back(), L'G') << ToUtf8(shown);
-    long shownGib = std::wcstol(shown.c_str(), nullptr, 10);
-    long ownGib = std::wcstol(FormatFreeSpace(drive).c_str(), nullptr, 10);
-    EXPECT_LE(std::labs(shownGib - ownGib), 1L) << ToUtf8(shown);
+    const long shownGib = std::wcstol(shown.c_str(), nullptr, 10);
+    const long gibNow = FreeGib(drive);
+    EXPECT_GE(shownGib, std::min(gibBefore, gibNow) - 1) << ToUtf8(shown);
+    EXPECT_LE(shownGib, std::max(gibBefore, gibNow) + 1) << ToUtf8(shown);
 }
 
 TEST_P(CustomInstall, InstallsToTheTypedRouteAndShowsItsDrive)
@@ -246,6 +254,7 @@ TEST_P(CustomInstall, InstallsToTheTypedRouteAndShowsItsDrive)
     InstallLeftovers leftovers(route);
     InstallerSession session;
     AddProductContent(session);
+    const long systemDriveGib = FreeGib(L"C:");
     HWND window = OpenInstaller(session);
     ASSERT_NE(window, nullptr) << "no installer window";
     ASSERT_TRUE(AcceptLicence(window));
@@ -255,15 +264,16 @@ TEST_P(CustomInstall, InstallsToTheTypedRouteAndShowsItsDrive)
     EXPECT_FALSE(ElementOf(window, L"ID_EleFirstPage").Visible());
     EXPECT_FALSE(ElementOf(window, L"ID_ElePage3").Visible());
     // Before any change: drive C:'s space and the layout's label.
-    ExpectFreeSpaceShown(ElementOf(window, L"ID_TextLeave").name, L"C:");
+    ExpectFreeSpaceShown(ElementOf(window, L"ID_TextLeave").name, L"C:", systemDriveGib);
 
+    const long routeDriveGib = FreeGib(letter + L":");
     ASSERT_TRUE(TypeRoute(window, route));
     std::wstring label = letter + L"盘可用空间：";
     EXPECT_TRUE(WaitFor(window, L"ID_TextLocation",
                         [&](const msaa::Element& e) { return e.name == label; }))
         << ToUtf8(ElementOf(window, L"ID_TextLocation").name);
     std::wstring space = ElementOf(window, L"ID_TextLeave").name;
-    ExpectFreeSpaceShown(space, letter + L":");
+    ExpectFreeSpaceShown(space, letter + L":", routeDriveGib);
     EXPECT_NE(space, L"0G");
 
     int64_t before = static_cast<int64_t>(std::time(nullptr));
@@ -272,7 +282,7 @@ TEST_P(CustomInstall, InstallsToTheTypedRouteAndShowsItsDrive)
     std::wstring installed = route + L"\\Vemora";
     ExpectProductCopied(session, installed);
     ExpectInstallTime(installed, before, static_cast<int64_t>(std::time(nullptr)));
-    EXPECT_TRUE(session.WaitForSpyLine(CopyLine(session.Kit().Root(), route), 5000))
+    EXPECT_TRUE(session.WaitForSpyLine(CopyLine(session.Kit().Root(), route), kStepWaitMs))
         << ToUtf8(session.SpyLines().back());
 
     ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
@@ -312,7 +322,7 @@ TEST_F(InstallerFlow, AcceptBoxSwitchesOnlyTheFirstPageButtons)
 
     // Closed any other way: nothing installed, no shortcut.
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(session.Process().WaitForExit(15000));
+    EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs));
     EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
     EXPECT_FALSE(FolderExists(leftovers.ProductFolder()));
@@ -352,8 +362,8 @@ void InstallToTypedRoute(HWND window, const std::wstring& route)
 void CloseAndExpectNothingCopied(InstallerSession& session, HWND window)
 {
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(session.Process().WaitForExit(15000)) << "the installer did not close";
-    EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 30000));
+    EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
+    EXPECT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepWaitMs));
     EXPECT_EQ(session.SpyLines(), std::vector<std::wstring>{kStopCommand});
     EXPECT_FALSE(FileExists(session.Kit().Product() + L"\\InstallTime.txt")) << "the record was written";
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
@@ -432,11 +442,11 @@ TEST_P(RefusedRoute, IsToldAndNothingIsCopied)
 
     InstallToTypedRoute(window, route);
     MessageBoxSeen notice;
-    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 30000, notice)) << "no message";
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, kStepWaitMs, notice)) << "no message";
     ExpectNotice(notice, window, text);
     AnswerOk(notice);
     const msaa::WindowQuery noticeBox{session.Process().Id(), kNoticeTitle};
-    EXPECT_TRUE(WaitUntil([&] { return msaa::FindTopWindow(noticeBox) == nullptr; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return msaa::FindTopWindow(noticeBox) == nullptr; }, kStepWaitMs));
     EXPECT_TRUE(ElementOf(window, L"ID_ElePage2").Visible());
     EXPECT_FALSE(ElementOf(window, L"ID_ElePage3").Visible());
 
@@ -467,15 +477,15 @@ TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
     ASSERT_NE(window, nullptr) << "no installer window";
 
     // Started once the installer's own stop of the product is over.
-    ASSERT_TRUE(session.WaitForSpyLine(kStopCommand, 15000));
-    ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"taskkill.exe").empty(); }, 15000));
+    ASSERT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
+    ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"taskkill.exe").empty(); }, kStepWaitMs));
     ChildProcess product;
     ASSERT_TRUE(product.Start(installed + L"\\Morvane.exe", L""));
-    ASSERT_TRUE(WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, kStepWaitMs));
 
     InstallToTypedRoute(window, route);
     MessageBoxSeen notice;
-    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 40000, notice)) << "no message";
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, kStepWaitMs, notice)) << "no message";
     EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
     ExpectNotice(notice, window, CopyFailedText(installed));
     AnswerOk(notice);
@@ -491,7 +501,7 @@ TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
     EXPECT_EQ(ReadFileBytes(installed + L"\\user.dat"), "mine");
 
     product.Kill();
-    ASSERT_TRUE(product.WaitForExit(15000));
+    ASSERT_TRUE(product.WaitForExit(kStepWaitMs));
     ASSERT_TRUE(DeleteFileW((installed + L"\\Morvane.log").c_str()));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
     ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
@@ -503,25 +513,27 @@ TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
     FinishAndExpectProductStarted(session, window, route);
 }
 
-// A copy slower than the count: 99 % while it runs, and the start button
-// only once the whole product is there.
+// A copy slower than the count (held until the test lets it go): 99 % while
+// it runs, and the start button only once the whole product is there.
 TEST_F(InstallerFlow, SlowCopyHoldsAt99UntilItEnds)
 {
     InstallLeftovers leftovers(kDefaultRoute);
     InstallerSession session;
-    session.AddEnvironment(L"KIT_XCOPY_DELAY_MS=15000");
+    const std::wstring release = session.SpyLog() + L".release";
+    session.AddEnvironment(L"KIT_XCOPY_RELEASE_FILE=" + release);
     HWND window = OpenInstaller(session);
     ASSERT_NE(window, nullptr) << "no installer window";
     ASSERT_TRUE(AcceptLicence(window));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
 
     ASSERT_TRUE(WaitFor(window, L"ID_TextPercent", [](const msaa::Element& e) { return e.name == L"99%"; },
-                        30000));
+                        kStepWaitMs));
     EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy ended before 99 % was seen";
     EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
+    ASSERT_TRUE(WriteFileBytes(release, ""));
 
     ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
-                        60000));
+                        kStepWaitMs));
     const std::wstring installed = std::wstring(kDefaultRoute) + L"\\Vemora";
     EXPECT_TRUE(ProductCopiedWhole(session.Kit().Product(), installed)) << "finished before the copy";
     EXPECT_EQ(ElementOf(window, L"ID_TextPercent").name, L"100%");

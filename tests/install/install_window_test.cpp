@@ -209,7 +209,7 @@ public:
               WaitUntil([&] {
                   box = msaa::FindTopWindow({GetCurrentProcessId(), kNoticeTitle, L"#32770"});
                   return box != nullptr || m_stop;
-              }, 30000);
+              }, kStepWaitMs);
               m_notice.seen = box != nullptr;
               if (!m_notice.seen)
                   return;
@@ -303,7 +303,7 @@ protected:
         bool movedOn = WaitUntil([&] {
             Tick();
             return rt::TextOf(L"ID_TextPercent") != L"99%" || !rt::IsShown(L"ID_ElePage3");
-        }, 60000, 50);
+        }, kStepWaitMs, 50);
         EXPECT_TRUE(movedOn) << "still 99 % after a minute";
         for (size_t i = calls; i < rt::Calls().size(); ++i)
             EXPECT_EQ(rt::Calls()[i].find(L"ID_TextPercent 99%"), std::wstring::npos);
@@ -470,10 +470,10 @@ TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)
     EXPECT_TRUE(WaitUntil([&] {
         auto lines = LogLines(spy / L"spy.log");
         return std::find(lines.begin(), lines.end(), expected) != lines.end();
-    }, 15000)) << testing::PrintToString(ToUtf8(expected));
+    }, kStepWaitMs)) << testing::PrintToString(ToUtf8(expected));
     SetEnvironmentVariableW(L"KIT_SPY_LOG", nullptr);
     rt::Reset({});
-    WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 15000);
+    WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepWaitMs);
 }
 
 namespace {
@@ -544,7 +544,7 @@ public:
     explicit DialogAnswer(WORD command, const std::wstring& select = std::wstring())
         : m_thread([this, command, select] {
               HWND dialog = nullptr;
-              m_seen = WaitUntil([&] { return (dialog = FindBrowseDialog()) != nullptr; }, 15000);
+              m_seen = WaitUntil([&] { return (dialog = FindBrowseDialog()) != nullptr; }, kStepWaitMs);
               if (m_seen && !select.empty())
                   m_selected = SelectTopItem(dialog, select);
               if (m_seen)

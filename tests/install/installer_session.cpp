@@ -97,7 +97,7 @@ bool AcceptLicence(HWND window)
 {
     return msaa::DoDefaultAction(window, L"ID_BtnCekAccept") &&
            msaa::WaitForElement(window, L"ID_BtnQuickInstall",
-                                [](const msaa::Element& e) { return e.Enabled(); }, 10000);
+                                [](const msaa::Element& e) { return e.Enabled(); }, kStepWaitMs);
 }
 
 bool TypeRoute(HWND window, const std::wstring& route)
@@ -107,7 +107,7 @@ bool TypeRoute(HWND window, const std::wstring& route)
     std::wstring keys(64, L'\b');
     return msaa::TypeText(window, L"ID_EditRoute", keys + route) &&
            msaa::WaitForElement(window, L"ID_EditRoute",
-                                [&](const msaa::Element& e) { return e.value == route; }, 10000);
+                                [&](const msaa::Element& e) { return e.value == route; }, kStepWaitMs);
 }
 
 bool WaitForMessageBox(DWORD processId, const std::wstring& title, DWORD timeoutMs,

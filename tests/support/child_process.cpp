@@ -174,12 +174,12 @@ void ChildProcess::Kill()
 {
     if (m_job) {
         TerminateJobObject(m_job, 1);
-        WaitForAllToEnd(5000);
+        WaitForAllToEnd(kStepWaitMs);
     } else if (IsRunning()) {
         KillProcessTree(m_id);
     }
     if (m_process)
-        WaitForSingleObject(m_process, 5000);
+        WaitForSingleObject(m_process, kStepWaitMs);
 }
 
 DWORD ChildProcess::ProcessesEverRun() const

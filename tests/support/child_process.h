@@ -4,6 +4,8 @@
 // whole job is stopped, so a hung test leaves no process behind. The job also
 // tells how many processes the child and its descendants ever started, the
 // proof that a program started nothing.
+#include "step_wait.h"
+
 #include <windows.h>
 
 #include <functional>

@@ -79,7 +79,7 @@ void StopProcessesNamed(const std::wstring& imageName)
 {
     for (DWORD id : ProcessIdsNamed(imageName))
         KillProcessTree(id);
-    WaitUntil([&] { return ProcessIdsNamed(imageName).empty(); }, 5000);
+    WaitUntil([&] { return ProcessIdsNamed(imageName).empty(); }, kStepWaitMs);
 }
 
 std::vector<std::wstring> LogLines(const std::wstring& path)

@@ -252,7 +252,7 @@ std::wstring WindowText(HWND window)
 {
     wchar_t text[1024] = {};
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
                         2000, &copied);
     return text;
 }
@@ -317,7 +317,7 @@ bool TypeText(HWND window, const std::wstring& idName, const std::wstring& text,
         return false;
     for (wchar_t unit : text) {
         DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(edit, WM_CHAR, unit, 1, SMTO_ABORTIFHUNG, timeoutMs, &result))
+        if (!SendMessageTimeoutW(edit, WM_CHAR, unit, 1, SMTO_NORMAL, timeoutMs, &result))
             return false;
     }
     return true;
@@ -331,10 +331,10 @@ bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs)
     HWND target = GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr ? info.hwndFocus : window;
     const UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16), SMTO_ABORTIFHUNG,
+    return SendMessageTimeoutW(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16), SMTO_NORMAL,
                                timeoutMs, &result) &&
            SendMessageTimeoutW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | 0xC0000000u,
-                               SMTO_ABORTIFHUNG, timeoutMs, &result);
+                               SMTO_NORMAL, timeoutMs, &result);
 }
 
 std::wstring RoleText(long role)

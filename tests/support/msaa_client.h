@@ -8,6 +8,8 @@
 // timeout of its own. So each call here runs on a worker thread and is given
 // up after its timeout: the call then returns false, and the worker ends by
 // itself when the window answers (or with the process).
+#include "step_wait.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -59,20 +61,20 @@ HWND WaitForTopWindow(const WindowQuery& query, DWORD timeoutMs, DWORD stepMs = 
 // given up after 2 s).
 std::wstring WindowText(HWND window);
 
-bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs = 5000);
+bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs = kStepWaitMs);
 // The element's default action (a click for buttons and check boxes, the
 // focus for an edit). The window carries it out after the call returns.
-bool DoDefaultAction(HWND window, const std::wstring& idName, DWORD timeoutMs = 5000);
-bool Focus(HWND window, const std::wstring& idName, DWORD timeoutMs = 5000);
+bool DoDefaultAction(HWND window, const std::wstring& idName, DWORD timeoutMs = kStepWaitMs);
+bool Focus(HWND window, const std::wstring& idName, DWORD timeoutMs = kStepWaitMs);
 // Polls the tree until the element exists and the condition holds.
 bool WaitForElement(HWND window, const std::wstring& idName,
                     const std::function<bool(const Element&)>& condition, DWORD timeoutMs);
 // Focuses an edit and types the text into it as character messages (any
 // Unicode text, Chinese included), as the keyboard would.
 bool TypeText(HWND window, const std::wstring& idName, const std::wstring& text,
-              DWORD timeoutMs = 5000);
+              DWORD timeoutMs = kStepWaitMs);
 // A key press (down and up) to whatever has the keyboard focus in the window.
-bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs = 5000);
+bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs = kStepWaitMs);
 
 std::wstring RoleText(long role);
 std::wstring StateText(long state);

@@ -22,10 +22,10 @@ msaa::Tree TreeOf(const TestWindow& window)
     msaa::Tree tree;
     std::atomic<bool> done{false};
     std::thread reader([&] {
-        msaa::Snapshot(window.Hwnd(), tree, 5000);
+        msaa::Snapshot(window.Hwnd(), tree, kStepWaitMs);
         done = true;
     });
-    PumpUntil([&] { return done.load(); }, 6000);
+    PumpUntil([&] { return done.load(); }, kStepWaitMs + 1000);
     reader.join();
     return tree;
 }
@@ -105,8 +105,8 @@ TEST(Accessibility, DefaultActionClicksAfterTheCallReturns)
     HELE box = window.Find(L"ID_BtnCekAccept");
     BindElementEvent(box, XE_BUTTON_CHECK, &log, &EventLog::OnCheck, "&EventLog::OnCheck");
     std::atomic<bool> acted{false};
-    std::thread tool([&] { acted = msaa::DoDefaultAction(window.Hwnd(), L"ID_BtnCekAccept", 5000); });
-    PumpUntil([&] { return acted.load() && !log.records.empty(); }, 5000);
+    std::thread tool([&] { acted = msaa::DoDefaultAction(window.Hwnd(), L"ID_BtnCekAccept", kStepWaitMs); });
+    PumpUntil([&] { return acted.load() && !log.records.empty(); }, kStepWaitMs);
     tool.join();
     EXPECT_TRUE(acted);
     ASSERT_EQ(1u, log.records.size());
@@ -115,10 +115,10 @@ TEST(Accessibility, DefaultActionClicksAfterTheCallReturns)
 
     std::atomic<bool> finished{false}, refused{false};
     std::thread disabled([&] {
-        refused = !msaa::DoDefaultAction(window.Hwnd(), L"ID_BtnDisabled", 5000);
+        refused = !msaa::DoDefaultAction(window.Hwnd(), L"ID_BtnDisabled", kStepWaitMs);
         finished = true;
     });
-    PumpUntil([&] { return finished.load(); }, 6000);
+    PumpUntil([&] { return finished.load(); }, kStepWaitMs + 1000);
     PumpMessages();
     disabled.join();
     EXPECT_TRUE(refused) << "a disabled button has no action to do";

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr DWORD kWaitMs = 10000;
+constexpr DWORD kWaitMs = kStepWaitMs;
 const wchar_t kTitle[] = L"工具包演示";
 
 bool NameIs(HWND window, const wchar_t* id, const std::wstring& name)
@@ -33,7 +33,7 @@ protected:
     {
         if (m_window != nullptr)
             PostMessageW(m_window, WM_CLOSE, 0, 0);
-        m_demo.WaitForExit(5000);
+        m_demo.WaitForExit(kStepWaitMs);
     }
 
     int Driver(const std::wstring& arguments)

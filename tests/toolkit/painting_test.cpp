@@ -4,6 +4,7 @@
 #include "event_log.h"
 #include "graphics/dpi.h"
 #include "graphics/font_cache.h"
+#include "step_wait.h"
 #include "toolkit_test_window.h"
 #include "window/first_paint_mark.h"
 #include "window/window.h"
@@ -214,12 +215,13 @@ TEST(Painting, FirstPaintLeavesTheTimeSinceTheProcessStarted)
     const uint64_t before = ProcessAgeMicros();
     TestWindow window;
     ASSERT_TRUE(window.Loaded());
-    ASSERT_TRUE(PumpUntil([&] { return kit::FirstPaintMicroseconds(window.Hwnd()) != 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return kit::FirstPaintMicroseconds(window.Hwnd()) != 0; }, kStepWaitMs));
     const uint64_t first = kit::FirstPaintMicroseconds(window.Hwnd());
     EXPECT_GE(first, before);
     EXPECT_LE(first, ProcessAgeMicros());
 
-    Sleep(20);
+    // A later paint would now leave a larger figure.
+    ASSERT_TRUE(PumpUntil([&] { return ProcessAgeMicros() > first; }, kStepWaitMs));
     InvalidateRect(window.Hwnd(), nullptr, FALSE);
     UpdateWindow(window.Hwnd());
     EXPECT_EQ(kit::FirstPaintMicroseconds(window.Hwnd()), first);

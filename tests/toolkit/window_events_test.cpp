@@ -2,6 +2,7 @@
 // binders, and the message loop's end.
 #include "common/window_frame.h"
 #include "event_log.h"
+#include "step_wait.h"
 #include "toolkit_test_window.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(WindowEvents, TimerTickReachesTheHandlerBeforeSendMessageReturns)
     BindWindowEvent(window.Handle(), kTimerTickMessage, &log, &EventLog::OnMessage, "&EventLog::OnMessage");
     g_probe = TickProbe{&log};
     SetTimer(window.Hwnd(), 3, 10, ProbeTimer);
-    ASSERT_TRUE(PumpUntil([] { return g_probe.ticks == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([] { return g_probe.ticks == 1; }, kStepWaitMs));
     EXPECT_EQ(g_probe.countBefore + 1, g_probe.countAfter);
     ASSERT_EQ(1u, log.records.size());
     EXPECT_EQ(7, log.records[0].a);
@@ -53,7 +54,7 @@ TEST(WindowEvents, TheFramesTimerCallbackSendsTheTick)
     g_hWindow = window.Handle();
     BindWindowEvent(window.Handle(), kTimerTickMessage, &log, &EventLog::OnMessage, "&EventLog::OnMessage");
     SetTimer(window.Hwnd(), 10, 20, ForwardTimerTick);
-    EXPECT_TRUE(PumpUntil([&log] { return log.records.size() >= 3; }, 5000));
+    EXPECT_TRUE(PumpUntil([&log] { return log.records.size() >= 3; }, kStepWaitMs));
     KillTimer(window.Hwnd(), 10);
     g_hWindow = nullptr;
 }
@@ -186,6 +187,13 @@ void CALLBACK DestroyLater(HWND hwnd, UINT, UINT_PTR id, DWORD)
     KillTimer(hwnd, id);
     DestroyWindow(hwnd);
 }
+// Ends a loop that the close did not end, so a failing case cannot hang.
+bool g_safetyNetFired = false;
+void CALLBACK SafetyNet(HWND hwnd, UINT, UINT_PTR id, DWORD)
+{
+    g_safetyNetFired = true;
+    DestroyLater(hwnd, 0, id, 0);
+}
 void CALLBACK ClickCloseLater(HWND hwnd, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(hwnd, id);
@@ -205,11 +213,11 @@ TEST_P(MessageLoopEnds, WhenTheWindowIsClosedAnyWay)
 {
     TestWindow window;
     ASSERT_TRUE(window.Loaded());
-    SetTimer(window.Hwnd(), 99, 5000, DestroyLater);  // safety net: the loop must not hang the test
+    g_safetyNetFired = false;
+    SetTimer(window.Hwnd(), 99, kStepWaitMs, SafetyNet);
     GetParam().close(window);
-    const DWORD start = GetTickCount();
     XRunXCGUI();
-    EXPECT_LT(GetTickCount() - start, 4000u);
+    EXPECT_FALSE(g_safetyNetFired) << "the close did not end the loop";
     EXPECT_EQ(nullptr, window.Hwnd());
 }
 

@@ -1,7 +1,8 @@
 // Records how it was started: its command line and show state, one line in
 // the file named by KIT_RECORD_FILE ("<show>|<command line>"). Then it waits
-// KIT_RECORD_SLEEP_MS milliseconds, starting the program named by
-// KIT_RECORD_SPAWN first when set, so tests can watch a running process tree.
+// until the file named by KIT_RECORD_WAIT_FILE exists, starting the program
+// named by KIT_RECORD_SPAWN first when set, so tests can watch a running
+// process tree.
 #include "command_log.h"
 
 int wmain()
@@ -25,8 +26,12 @@ int wmain()
             CloseHandle(child.hProcess);
         }
     }
-    wchar_t sleep[32] = {};
-    if (GetEnvironmentVariableW(L"KIT_RECORD_SLEEP_MS", sleep, 32) > 0)
-        Sleep(static_cast<DWORD>(_wtoi(sleep)));
+    // As long as the test needs: its watchdog ends this process with the
+    // test at the latest.
+    wchar_t release[MAX_PATH] = {};
+    if (GetEnvironmentVariableW(L"KIT_RECORD_WAIT_FILE", release, MAX_PATH) > 0) {
+        while (GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES)
+            Sleep(20);
+    }
     return 0;
 }

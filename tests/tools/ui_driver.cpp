@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr DWORD kDefaultTimeoutMs = 10000;
+constexpr DWORD kDefaultTimeoutMs = 120000;
 
 void Print(const std::wstring& line)
 {

@@ -13,15 +13,11 @@ int wmain()
 #else
     std::wstring real = L"Z:\\usr\\lib\\i386-linux-gnu\\wine\\i386-windows\\xcopy.exe";
 #endif
-    // KIT_XCOPY_DELAY_MS makes the copy a slow one, starting that much later.
-    wchar_t delay[32] = {};
-    if (GetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", delay, 32) > 0)
-        Sleep(static_cast<DWORD>(_wtoi(delay)));
     // KIT_XCOPY_RELEASE_FILE holds the copy back until that file exists (for
-    // at most a minute), so a test decides when it may end.
+    // at most ten minutes), so a test decides when it may end.
     wchar_t release[MAX_PATH] = {};
     if (GetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release, MAX_PATH) > 0) {
-        for (int waited = 0; waited < 3000 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++waited)
+        for (int waited = 0; waited < 30000 && GetFileAttributesW(release) == INVALID_FILE_ATTRIBUTES; ++waited)
             Sleep(20);
     }
     std::wstring line = L"xcopy " + std::wstring(ArgumentTail(commandLine));

@@ -23,7 +23,7 @@
 namespace {
 
 const wchar_t kDefaultRoute[] = L"C:\\Program Files (x86)";
-const DWORD kStepTimeoutMs = 30000;
+const DWORD kStepTimeoutMs = kStepWaitMs;
 
 bool WaitVisible(HWND window, const wchar_t* idName, DWORD timeoutMs = kStepTimeoutMs)
 {
@@ -41,7 +41,7 @@ void InstallWithTheKit(InstallerSession& installer, const std::wstring& installe
     ASSERT_NE(window, nullptr) << "no installer window";
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnCekAccept"));
     ASSERT_TRUE(msaa::WaitForElement(window, L"ID_BtnQuickInstall",
-                                     [](const msaa::Element& e) { return e.Enabled(); }, 10000));
+                                     [](const msaa::Element& e) { return e.Enabled(); }, kStepTimeoutMs));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
     ASSERT_TRUE(WaitVisible(window, L"ID_BtnTryRightnow"));
     std::vector<std::wstring> kitFiles = FilesBelow(installer.Kit().Product());
@@ -76,7 +76,7 @@ void UninstallToTheEnd(const std::wstring& installed, const std::wstring& spyLog
     std::printf("say-goodbye to the uninstaller's end, posting to an address that does not "
                 "resolve: %lu ms\n", static_cast<unsigned long>(GetTickCount() - pressed));
     // The script deletes itself last.
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(installed + L"\\Uninstall.bat"); }, kStepWaitMs))
         << "the removal script did not finish";
 }
 
@@ -255,7 +255,7 @@ TEST_F(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
     ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnClose"));
-    ASSERT_TRUE(WaitUntil([&] { return !FileExists(m_installed + L"\\Uninstall.bat"); }, 60000))
+    ASSERT_TRUE(WaitUntil([&] { return !FileExists(m_installed + L"\\Uninstall.bat"); }, kStepWaitMs))
         << "the removal script did not finish";
 
     EXPECT_TRUE(EntryValues().empty());
@@ -286,7 +286,7 @@ void UpdateToTheEnd(const std::wstring& installed, const std::string& package)
     UpdaterWindow window(handle);
     ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"安装更新", kStepTimeoutMs));
     ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));
-    ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"运行新版本", 60000));
+    ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"运行新版本", kStepWaitMs));
     ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));
     ASSERT_TRUE(updater.WaitForExit(kStepTimeoutMs)) << "the updater did not close";
 }

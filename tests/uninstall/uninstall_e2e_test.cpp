@@ -20,9 +20,9 @@ namespace {
 const wchar_t kTitle[] = L"卸载程序";
 const unsigned short kFeedbackPort = KIT_TEST_FEEDBACK_PORT;
 const char kFeedbackPath[] = "/index.php/ip/client/feedback";
-const DWORD kWindowTimeoutMs = 15000;
+const DWORD kWindowTimeoutMs = kStepWaitMs;
 
-bool IsVisible(HWND window, const wchar_t* idName, DWORD timeoutMs = 8000)
+bool IsVisible(HWND window, const wchar_t* idName, DWORD timeoutMs = kWindowTimeoutMs)
 {
     return msaa::WaitForElement(window, idName, [](const msaa::Element& e) { return e.Visible(); },
                                 timeoutMs);
@@ -211,7 +211,7 @@ TEST_F(UninstallerWindow, GoOnAnimatesTheBarFrom5To100ThenShowsTheForm)
     std::vector<int> positions;
     bool formShown = false;
     DWORD start = GetTickCount();
-    while (!formShown && GetTickCount() - start < 30000) {
+    while (!formShown && GetTickCount() - start < kWindowTimeoutMs) {
         msaa::Tree tree;
         ASSERT_TRUE(msaa::Snapshot(m_window, tree));
         const msaa::Element* bar = tree.Find(L"ID_UninstallProgress");
@@ -280,12 +280,12 @@ void FillInTheForm(HWND window, const std::wstring& other, const std::wstring& c
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_CekChangeError"));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_CekUnchangedIP"));
     ASSERT_TRUE(msaa::WaitForElement(window, L"ID_CekUnchangedIP",
-                                     [](const msaa::Element& e) { return e.Checked(); }, 5000));
+                                     [](const msaa::Element& e) { return e.Checked(); }, kStepWaitMs));
     ASSERT_TRUE(msaa::TypeText(window, L"ID_EditOtherReason", other));
     ASSERT_TRUE(msaa::TypeText(window, L"ID_EditConectedWay", contact));
     ASSERT_TRUE(msaa::WaitForElement(window, L"ID_EditConectedWay",
                                      [&](const msaa::Element& e) { return e.value == contact; },
-                                     5000));
+                                     kStepWaitMs));
     msaa::Tree tree;
     ASSERT_TRUE(msaa::Snapshot(window, tree));
     ASSERT_TRUE(tree.Find(L"ID_CekChangeError")->Checked());
@@ -295,14 +295,15 @@ void FillInTheForm(HWND window, const std::wstring& other, const std::wstring& c
 
 TEST_F(UninstallerWindow, SayGoodbyeStartsTheScriptThenPostsTheFormOnceThenCloses)
 {
-    // The answer trickles out over about three seconds, so the post is seen
-    // to be under way while the script already runs and the window is open.
-    HttpAnswer slow;
-    slow.body = "ok";
-    slow.fault = HttpFault::Drip;
-    slow.intervalMs = 40;
+    // The answer is held after its first byte until the test lets it go, so
+    // the post is under way for as long as the test needs to look.
+    HttpAnswer held;
+    held.body = "ok";
+    held.fault = HttpFault::Drip;
+    held.intervalMs = 0;
+    held.holdAtByte = 1;
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
-    m_server.SetAnswer(kFeedbackPath, slow);
+    m_server.SetAnswer(kFeedbackPath, held);
     StartAndFindWindow();
     GoToPage3();
     const std::wstring other = L"速度太慢, 经常掉线";
@@ -310,20 +311,17 @@ TEST_F(UninstallerWindow, SayGoodbyeStartsTheScriptThenPostsTheFormOnceThenClose
     FillInTheForm(m_window, other, contact);
     PressInBackground sayGoodbye(m_window, L"ID_BtnSayGoodbye");
 
-    ASSERT_TRUE(m_server.WaitForRequests(1, 15000));
-    LARGE_INTEGER arrived;
-    QueryPerformanceCounter(&arrived);
+    ASSERT_TRUE(m_server.WaitForRequests(1, kWindowTimeoutMs));
+    ASSERT_TRUE(m_server.WaitUntilHeld(kWindowTimeoutMs));
     // The script has started before the post: it shows up while the answer
-    // is still on its way and the window still open.
-    ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, 1500));
+    // is held and the window still open.
+    ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, kWindowTimeoutMs));
     EXPECT_TRUE(m_session.HasWindow());
-    EXPECT_LT(MillisecondsSince(arrived), 2000.0);
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
 
-    // The window closes only once the post has returned: it stays on screen
-    // while the answer trickles in.
-    ASSERT_TRUE(WaitUntil([&] { return !m_session.HasWindow(); }, 15000));
-    EXPECT_GE(MillisecondsSince(arrived), 2000.0);
+    // The window closes only once the post has returned.
+    m_server.ReleaseHeld();
+    ASSERT_TRUE(WaitUntil([&] { return !m_session.HasWindow(); }, kWindowTimeoutMs));
     ASSERT_TRUE(WaitForExit());
 
     // The post returned before the window went: the server has it whole.
@@ -344,9 +342,9 @@ TEST_F(UninstallerWindow, SayGoodbyeWithTheServerDownStillCloses)
     StartAndFindWindow();
     GoToPage3();
     FillInTheForm(m_window, L"没有服务器", L"x");
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnSayGoodbye", 30000));
+    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnSayGoodbye", kWindowTimeoutMs));
     EXPECT_TRUE(WaitForExit());
-    ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, kStepWaitMs));
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
 }
 
@@ -361,7 +359,7 @@ TEST_F(UninstallerWindow, SayGoodbyePressedTwiceStartsAndPostsOnce)
     GoToPage3();
     ASSERT_TRUE(msaa::Focus(m_window, L"ID_BtnSayGoodbye"));
     ASSERT_TRUE(msaa::WaitForElement(m_window, L"ID_BtnSayGoodbye",
-                                     [](const msaa::Element& e) { return e.Focused(); }, 5000));
+                                     [](const msaa::Element& e) { return e.Focused(); }, kWindowTimeoutMs));
     // The second press waits in the queue while the first one's post runs.
     PostKeyPress(m_window, VK_SPACE);
     PostKeyPress(m_window, VK_SPACE);
@@ -395,7 +393,7 @@ TEST_F(UninstallerWindow, TimeFromSayGoodbyeToTheWindowClosing)
         ASSERT_TRUE(IsVisible(window, L"ID_EleUninstallPage3"));
         ASSERT_TRUE(msaa::Focus(window, L"ID_BtnSayGoodbye"));
         ASSERT_TRUE(msaa::WaitForElement(window, L"ID_BtnSayGoodbye",
-                                         [](const msaa::Element& e) { return e.Focused(); }, 5000));
+                                         [](const msaa::Element& e) { return e.Focused(); }, kWindowTimeoutMs));
         LARGE_INTEGER pressed;
         QueryPerformanceCounter(&pressed);
         PostKeyPress(window, VK_SPACE);

@@ -214,39 +214,38 @@ TEST_P(UninstallScriptRun, RemovesExactlyTheKitsFilesAfterTheUninstallerAndProdu
 
     ChildProcess product;
     ASSERT_TRUE(product.Start(install.product + L"\\Morvane.exe", L""));
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(install.product + L"\\Morvane.log"); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(install.product + L"\\Morvane.log"); }, kStepWaitMs));
 
-    // An uninstaller that is still busy for three seconds after starting the script.
+    // An uninstaller that is still busy after starting the script, until the
+    // test lets it end.
     ASSERT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), install.product + L"\\uninstall.exe"));
+    const std::wstring release = install.temp / L"uninstaller-may-end";
     ChildProcess uninstaller;
     ChildProcess::Options busy;
-    busy.environment = {L"KIT_RECORD_SLEEP_MS=3000"};
+    busy.environment = {L"KIT_RECORD_WAIT_FILE=" + release};
     ASSERT_TRUE(uninstaller.Start(install.product + L"\\uninstall.exe", L"", busy));
 
     ScriptRun script(install.product, c.startedInProductFolder ? install.product : std::wstring());
     ASSERT_TRUE(script.Started());
 
-    // Nothing is touched while the uninstaller runs.
-    int checks = 0;
-    while (uninstaller.IsRunning()) {
-        bool allThere = std::all_of(install.kitFiles.begin(), install.kitFiles.end(),
-                                    [&](const std::wstring& file) {
-                                        return file == replacedKitFile ||
-                                               FileExists(install.product + L"\\" + file);
-                                    });
-        if (!uninstaller.IsRunning())
-            break;
-        ASSERT_TRUE(allThere) << "a kit file went while the uninstaller still ran";
-        ASSERT_TRUE(product.IsRunning()) << "the product was stopped while the uninstaller still ran";
-        ++checks;
-        Sleep(100);
+    // The script waits between its tries at the uninstaller's image with a
+    // ping: once one runs, the script has come to its wait, and nothing may
+    // have been touched before it.
+    ASSERT_TRUE(WaitUntil([] { return !ProcessIdsNamed(L"ping.exe").empty(); }, kStepWaitMs))
+        << "the script never waited for the uninstaller";
+    for (const std::wstring& file : install.kitFiles) {
+        if (file != replacedKitFile)
+            EXPECT_TRUE(FileExists(install.product + L"\\" + file)) << ToUtf8(file) << " went";
     }
-    EXPECT_GT(checks, 0);
+    EXPECT_TRUE(product.IsRunning()) << "the product was stopped while the uninstaller still ran";
+    EXPECT_TRUE(uninstaller.IsRunning());
+    ASSERT_TRUE(WriteFileBytes(release, ""));
+    ASSERT_TRUE(uninstaller.WaitForExit(kStepWaitMs));
 
-    ASSERT_TRUE(script.WaitForEnd(45000)) << "the script did not end";
+    ASSERT_TRUE(script.WaitForEnd(kStepWaitMs)) << "the script did not end";
 
     // The product was stopped by the script, after the uninstaller had ended.
-    ASSERT_TRUE(product.WaitForExit(5000));
+    ASSERT_TRUE(product.WaitForExit(kStepWaitMs));
     EXPECT_GE(ExitTime(product.Handle()), ExitTime(uninstaller.Handle()));
     std::vector<std::wstring> spyLines = LogLines(install.temp / L"spy.log");
     ASSERT_EQ(spyLines.size(), 1u);
@@ -280,7 +279,7 @@ TEST(UninstallScript, WithNothingOfTheUsersNoKitFileOrFolderRemains)
     DesktopShortcut shortcut;
     ScriptRun script(install.product, std::wstring());
     ASSERT_TRUE(script.Started());
-    ASSERT_TRUE(script.WaitForEnd(45000));
+    ASSERT_TRUE(script.WaitForEnd(kStepWaitMs));
 
     EXPECT_FALSE(FileExists(shortcut.Path()));
     EXPECT_TRUE(FilesBelow(install.product).empty());

@@ -168,7 +168,7 @@ TEST_F(UninstallWindow, GoOnShowsPage2AndStartsTimer10)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&message);
         return recorder::PositionOf(L"ID_UninstallProgress") >= 10;
-    }, 5000));
+    }, kStepWaitMs));
     EXPECT_TRUE(KillTimer(recorder::NativeWindow(), 10));
 }
 

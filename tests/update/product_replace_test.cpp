@@ -266,12 +266,12 @@ TEST(RunningProduct, WaitsOnlyForTheProgramFoldersOwnImage)
     ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane.exe"), product / L"Morvane.exe"));
     ChildProcess running;
     ASSERT_TRUE(running.Start(product / L"Morvane.exe", L""));
-    ASSERT_TRUE(WaitUntil([&] { return FileExists(product / L"Morvane.log"); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(product / L"Morvane.log"); }, kStepWaitMs));
 
     EXPECT_TRUE(WaitUntilImageFree(elsewhere / L"Morvane.exe", 0));
     EXPECT_FALSE(WaitUntilImageFree(product / L"Morvane.exe", 100));
     EXPECT_TRUE(running.IsRunning());
 
-    EXPECT_TRUE(StopProduct(product.Path(), 10000));
+    EXPECT_TRUE(StopProduct(product.Path(), kStepWaitMs));
     EXPECT_TRUE(running.WaitForExit(0));
 }

@@ -57,6 +57,23 @@ ScreenRecorder::Frame ScreenRecorder::Capture() const
     return frame;
 }
 
+namespace {
+
+bool Near(DWORD pixel, DWORD colour)
+{
+    auto channel = [](DWORD value, int shift) { return static_cast<int>((value >> shift) & 0xFF); };
+    for (int shift : {16, 8, 0}) {
+        if (std::abs(channel(pixel, shift) - channel(colour, shift)) >= 24)
+            return false;
+    }
+    return true;
+}
+
+constexpr DWORD kFill = 0x2563EB;
+constexpr DWORD kTrack = 0xE4E7EC;
+
+}  // namespace
+
 double FilledShare(const ScreenRecorder::Frame& frame, const RECT& bar, int spacing)
 {
     const int width = frame.area.right - frame.area.left;
@@ -66,12 +83,40 @@ double FilledShare(const ScreenRecorder::Frame& frame, const RECT& bar, int spac
     if (frame.pixels.empty() || y < 0 || from < 0 || to > width || to <= from ||
         static_cast<size_t>(y) * width + to > frame.pixels.size())
         return -1.0;
-    auto isFill = [](DWORD pixel) {
-        int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-        return std::abs(r - 0x25) < 24 && std::abs(g - 0x63) < 24 && std::abs(b - 0xEB) < 24;
-    };
     int filled = 0;
     for (int x = from; x < to; ++x)
-        filled += isFill(frame.pixels[static_cast<size_t>(y) * width + x]) ? 1 : 0;
+        filled += Near(frame.pixels[static_cast<size_t>(y) * width + x], kFill) ? 1 : 0;
     return static_cast<double>(filled) / (to - from);
+}
+
+bool ShowsPartlyFilledBar(const ScreenRecorder::Frame& frame)
+{
+    constexpr int kRun = 20;    // pixels of each colour, far more than any letter's stroke
+    constexpr int kBlend = 3;   // anti-aliased pixels allowed where the two meet
+    const int width = frame.area.right - frame.area.left;
+    if (width <= 0)
+        return false;
+    const size_t rows = frame.pixels.size() / static_cast<size_t>(width);
+    for (size_t row = 0; row < rows; ++row) {
+        const DWORD* line = &frame.pixels[row * static_cast<size_t>(width)];
+        int fill = 0;
+        for (int x = 0; x < width; ++x) {
+            if (Near(line[x], kFill)) {
+                ++fill;
+                continue;
+            }
+            if (fill >= kRun) {
+                int at = x;
+                while (at < width && at < x + kBlend && !Near(line[at], kTrack))
+                    ++at;
+                int track = 0;
+                while (at + track < width && Near(line[at + track], kTrack))
+                    ++track;
+                if (track >= kRun)
+                    return true;
+            }
+            fill = 0;
+        }
+    }
+    return false;
 }

@@ -34,3 +34,9 @@ private:
 // in the bar's fill colour (the accent blue #2563EB). The track runs
 // spacing pixels in from both ends of the bar's box.
 double FilledShare(const ScreenRecorder::Frame& frame, const RECT& bar, int spacing);
+
+// Whether a bar shows part filled anywhere in the frame: on one row, a run of
+// the fill colour that goes straight on into the empty track's colour
+// (#E4E7EC). Needs no bar position, so it can be asked while the window's
+// thread is too busy to tell where its bar is.
+bool ShowsPartlyFilledBar(const ScreenRecorder::Frame& frame);

@@ -23,7 +23,7 @@ const wchar_t kButton[] = L"ID_BtnInstallUpdate";
 const wchar_t kBar[] = L"ID_ProgressBar";
 // Each step starts Wine processes (the updater, Xcopy and Wine's own xcopy,
 // cmd), which a loaded machine may take many times as long to start.
-constexpr DWORD kWait = 60000;
+constexpr DWORD kWait = kStepWaitMs;
 
 ZipEntryPlan ZipFile(const std::string& name, const std::string& data)
 {
@@ -72,9 +72,10 @@ protected:
         ASSERT_TRUE(Window().Click(kButton));
         ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新中...", kWait));
 
-        // The animation, 5 % a tick, to the finish. ("下载完成！" shows for one
-        // tick at 100; the step tests pin that down, a poll across processes
-        // may miss it.)
+        // The animation, 5 % a tick, to the finish. How many ticks a poll
+        // from here catches depends on the machine's load; the whole sequence
+        // ("下载完成！" for one tick at 100 included) is the step tests'.
+        // Whatever was caught is a multiple of 5, and the bar ends full.
         std::set<int> positions;
         EXPECT_TRUE(WaitUntil(
             [&] {
@@ -84,7 +85,6 @@ protected:
             kWait, 10));
         EXPECT_EQ(Window().Text(kStatus), L"安装完成");
         EXPECT_EQ(Window().Position(kBar), 100);
-        EXPECT_GE(positions.size(), 5u);
         for (int position : positions)
             EXPECT_EQ(position % 5, 0) << position;
 
@@ -162,13 +162,20 @@ TEST_F(UpdaterEndToEnd, BarFillsOnScreenWhileTheBytesArrive)
     m_session.WriteConfig(m_server.Url("/update.zip"));
     ASSERT_TRUE(StartUpdater());
 
-    // Held at half the package, the bar has time to show it, however busy
-    // the machine; then the rest.
+    // Held at half the package until the screen shows the bar part filled,
+    // however long a busy machine takes to paint it; then the rest.
     ScreenRecorder recorder(m_session.Window());
-    ASSERT_TRUE(m_server.WaitUntilHeld(60000));
-    Sleep(3000);
+    ASSERT_TRUE(m_server.WaitUntilHeld(kWait));
+    ScreenRecorder::Frame halfway;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            halfway = recorder.Capture();
+            return ShowsPartlyFilledBar(halfway);
+        },
+        kWait))
+        << "the bar never showed the half that had arrived";
     m_server.ReleaseHeld();
-    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", 60000));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     std::vector<ScreenRecorder::Frame> frames = recorder.Stop();
     msaa::Tree tree;
     ASSERT_TRUE(msaa::Snapshot(m_session.Window(), tree));
@@ -179,10 +186,9 @@ TEST_F(UpdaterEndToEnd, BarFillsOnScreenWhileTheBytesArrive)
     std::vector<double> filled;
     for (const auto& frame : frames)
         filled.push_back(FilledShare(frame, bar->location, 19));
-    ASSERT_FALSE(filled.empty());
-    EXPECT_TRUE(std::any_of(filled.begin(), filled.end(),
-                            [](double f) { return f > 0.1 && f < 0.9; }))
-        << ::testing::PrintToString(filled);
+    const double half = FilledShare(halfway, bar->location, 19);
+    EXPECT_GT(half, 0.1);
+    EXPECT_LT(half, 0.9);
     // It only grows (give or take the anti-aliased pixel at its end).
     for (size_t i = 1; i < filled.size(); ++i)
         EXPECT_GE(filled[i], filled[i - 1] - 0.01) << ::testing::PrintToString(filled);

@@ -98,7 +98,7 @@ protected:
     }
     std::vector<std::wstring> XcopyLines() { return ToolLines(L"xcopy"); }
     // The copy is started by the click and kept by the updater until checked.
-    bool WaitForTheCopy(DWORD timeoutMs = 20000)
+    bool WaitForTheCopy(DWORD timeoutMs = kStepWaitMs)
     {
         return m_updater.m_hCopyProcess &&
                WaitForSingleObject(m_updater.m_hCopyProcess.Get(), timeoutMs) == WAIT_OBJECT_0;
@@ -307,7 +307,7 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     const std::wstring P = m_product.Path();
     EXPECT_EQ(XcopyLines(), std::vector<std::wstring>{L"xcopy|Xcopy \"" + P + L"\\skin\"  \"" + P +
                                                       L"\"  /e /i /h /y"});
-    EXPECT_TRUE(WaitUntil([&] { return ToolLines(L"taskkill").size() == 1; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return ToolLines(L"taskkill").size() == 1; }, kStepWaitMs));
     EXPECT_EQ(ToolLines(L"taskkill"),
               std::vector<std::wstring>{L"taskkill|taskkill /f /t /im Morvane.exe"});
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
@@ -343,10 +343,10 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     // the test program), then the new version from the product folder.
     EXPECT_TRUE(rt::Click(kButton));
     EXPECT_EQ(rt::CallsStartingWith(L"XWnd_CloseWindow").size(), 1u);
-    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_product / L"Morvane.log").empty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_product / L"Morvane.log").empty(); }, kStepWaitMs));
     EXPECT_EQ(LogLines(m_product / L"Morvane.log"), std::vector<std::wstring>{L"version=2.0.0 args="});
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_product / L"update.zip"); }, 10000));
-    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_delskinLog).empty(); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_product / L"update.zip"); }, kStepWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_delskinLog).empty(); }, kStepWaitMs));
     const std::vector<std::wstring> runs = LogLines(m_delskinLog);
     ASSERT_EQ(runs.size(), 1u);
     const std::wstring quotedPath = L"\"" + P + L"\\delskin.bat\"";
@@ -362,7 +362,7 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
     EXPECT_EQ(rt::PositionOf(kBar), 50);
     EXPECT_TRUE(rt::Click(kButton));
     EXPECT_EQ(rt::PositionOf(kBar), 0);
-    ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, kStepWaitMs));
     Tick(1);
     EXPECT_EQ(rt::PositionOf(kBar), 55);  // the counter goes on
     Tick(9);
@@ -379,10 +379,11 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
 {
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    SetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", L"3000");
+    const std::wstring release = m_logs / L"release";
+    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
     EXPECT_TRUE(rt::Click(kButton));
-    SetEnvironmentVariableW(L"KIT_XCOPY_DELAY_MS", nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, 10000));
+    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs));
 
     Tick(25);
     EXPECT_EQ(rt::PositionOf(kBar), 100);
@@ -393,6 +394,7 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the copy ended too soon to show anything";
 
+    ASSERT_TRUE(WriteFileBytes(release, ""));
     ASSERT_TRUE(WaitForTheCopy());
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     Tick(1);
@@ -464,9 +466,9 @@ TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
 
         EXPECT_TRUE(rt::Click(kButton));
         ASSERT_TRUE(WaitUntil([&] { return LogLines(m_delskinLog).size() == 2 * (cycle + 1); },
-                              20000));
-        ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"cmd.exe").empty(); }, 20000));
-        ASSERT_TRUE(WaitUntil([&] { return FileExists(m_product / L"Morvane.log"); }, 20000));
+                              kStepWaitMs));
+        ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"cmd.exe").empty(); }, kStepWaitMs));
+        ASSERT_TRUE(WaitUntil([&] { return FileExists(m_product / L"Morvane.log"); }, kStepWaitMs));
         std::vector<std::wstring> entries = FolderEntries(m_product.Path());
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(entries, installed);

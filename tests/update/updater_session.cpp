@@ -51,7 +51,7 @@ bool UpdaterSession::Start()
     options.workingFolder = Product();  // as the file manager starts it
     if (!m_updater.Start(InProduct(L"update.exe"), L"", options))
         return false;
-    m_window = msaa::WaitForTopWindow({m_updater.Id(), L"更新程序"}, 20000);
+    m_window = msaa::WaitForTopWindow({m_updater.Id(), L"更新程序"}, kStepWaitMs);
     return m_window != nullptr;
 }
 
