@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The load proof: the README's test command (make test) on a fresh clone of
-# this repository's HEAD, three times in a row, while stress-ng loads the
-# processors twice over and keeps the disk busy. Each test runs once (no
-# retries), so all three runs must pass as they are. Prints one summary line
-# per run and exits non-zero when a run failed; the runs' output stays in the
-# printed folder.
+# this repository's HEAD, built first, then three times in a row while
+# stress-ng loads the processors twice over and keeps the disk busy. Each test
+# runs once (no retries), so all three runs must pass as they are. Prints one
+# summary line per run and exits non-zero when a run failed; the runs' output
+# stays in the printed folder.
 #   scripts/test-under-load.sh [runs]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +28,10 @@ trap cleanup EXIT
 
 git clone -q "$root" "$work/kit"
 echo "load: fresh clone of $(git -C "$root" rev-parse --short HEAD) in $work/kit"
+# The build is not what is under test: it runs before the load starts.
+start=$(date +%s)
+(cd "$work/kit" && make build) >"$work/build.log" 2>&1 || { echo "load: the build failed"; exit 1; }
+echo "load: built in $(($(date +%s) - start)) s"
 # Twice as many CPU hogs as cores, plus sync calls and a disk writer, beside
 # the tests' own Wine processes. The writer's file is kept small (256 MiB) so
 # the drive's free space, which the installer shows, stays within a GiB.
