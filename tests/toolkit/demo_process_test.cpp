@@ -113,12 +113,13 @@ TEST_F(DemoProcess, KeyboardFromAnotherProcess)
 TEST_F(DemoProcess, UiDriverExitCodes)
 {
     const std::wstring title = QuoteArgument(kTitle);
-    EXPECT_EQ(0, Driver(L"wait " + title + L" 3000"));
+    const std::wstring bound = L" " + std::to_wstring(kWaitMs);
+    EXPECT_EQ(0, Driver(L"wait " + title + bound));
     EXPECT_EQ(0, Driver(L"click " + title + L" ID_BtnChangeRoute"));
     EXPECT_EQ(0, Driver(L"waitfor " + title + L" ID_TextStatus " +
-                        QuoteArgument(L"name=点击：更改目录") + L" 5000"));
+                        QuoteArgument(L"name=点击：更改目录") + bound));
     EXPECT_EQ(0, Driver(L"type " + title + L" ID_EditNote " + QuoteArgument(L"你好")));
-    EXPECT_EQ(0, Driver(L"waitfor " + title + L" ID_EditNote value=你好 5000"));
+    EXPECT_EQ(0, Driver(L"waitfor " + title + L" ID_EditNote value=你好" + bound));
     EXPECT_EQ(1, Driver(L"waitfor " + title + L" ID_ElePage2 visible 300"));
     EXPECT_EQ(1, Driver(L"click " + title + L" ID_NoSuchElement"));
     EXPECT_EQ(1, Driver(L"wait " + QuoteArgument(L"没有这个窗口") + L" 200"));
