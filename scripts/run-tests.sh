@@ -13,5 +13,5 @@ wine_session_start "$build"
 small_drive_start "$build"
 cd "$build"
 # Each test runs once: a test that fails is a fault to find, not to retry.
-# The time-out is a watchdog for a hung test, long enough for a loaded machine.
-ctest --output-on-failure --timeout 900 "$@"
+# Each test's time-out (a watchdog, 900 s) is set where it is declared.
+ctest --output-on-failure "$@"
