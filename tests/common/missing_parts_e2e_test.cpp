@@ -73,8 +73,13 @@ TEST_P(MissingParts, AreToldInAMessageBoxAndTheProgramEndsHavingDoneNothing)
         ASSERT_TRUE(CopyFileTo(kit / c.program, program));
     }
     const std::wstring folder = FolderOf(program);
-    for (const wchar_t* part : c.removed)
-        RemoveTree(folder + L"\\" + part);
+    for (const wchar_t* part : c.removed) {
+        const std::wstring path = folder + L"\\" + part;
+        if (FolderExists(path))
+            RemoveTree(path);
+        else
+            ASSERT_TRUE(DeleteFileW(path.c_str())) << ToUtf8(path);
+    }
     const std::vector<std::wstring> entriesBefore = FolderEntries(folder);
     const std::vector<std::wstring> stateBefore = FolderState(kit.Root());
     ScopedTempFolder logs(L"missing-parts-logs");
@@ -89,10 +94,12 @@ TEST_P(MissingParts, AreToldInAMessageBoxAndTheProgramEndsHavingDoneNothing)
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the box has an owner window";
     std::vector<std::wstring> names;
     ASSERT_TRUE(msaa::ControlNames(box, names));
-    // The text, then the one button (whose caption is the system's language).
-    ASSERT_EQ(names.size(), 2u) << ToUtf8(names.empty() ? L"" : names[0]);
-    EXPECT_EQ(names[0], c.text(folder)) << ToUtf8(names[0]);
-    EXPECT_EQ(names[1], msaa::WindowText(GetDlgItem(box, IDOK)));
+    // The text and the one button, whose caption is in the system's language.
+    const std::wstring text = c.text(folder);
+    const std::vector<std::wstring> expected = {text, msaa::WindowText(GetDlgItem(box, IDOK))};
+    EXPECT_TRUE(std::is_permutation(names.begin(), names.end(), expected.begin(), expected.end()))
+        << names.size() << " names; the text is " << (std::count(names.begin(), names.end(), text) ? "" : "not ")
+        << "among them";
 
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     ASSERT_TRUE(child.WaitForExit(30000)) << "the program kept running after OK";

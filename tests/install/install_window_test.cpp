@@ -369,6 +369,8 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
 
 TEST_F(InstallRun, SecondInstallClickGoesOnCountingFromWhereItWas)
 {
+    // The folder the first click made, as Windows reports it (Wine: the Unix user).
+    ScopedFolderReplies administrators({L"BA"});
     rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
     for (int k = 1; k <= 3; ++k)
         Tick();
