@@ -1,26 +1,7 @@
 #include "registry_calls.h"
 
-namespace {
-
-const RegistryCalls kPlatformCalls = {&::RegCreateKeyExW, &::RegOpenKeyExW, &::RegSetValueExW};
-
-RegistryCalls g_calls = kPlatformCalls;
-
-}  // namespace
-
-const RegistryCalls& Registry()
+ReplaceableCalls<RegistryCalls>& Registry()
 {
-    return g_calls;
-}
-
-const RegistryCalls& PlatformRegistryCalls()
-{
-    return kPlatformCalls;
-}
-
-RegistryCalls ReplaceRegistryCalls(const RegistryCalls& calls)
-{
-    RegistryCalls previous = g_calls;
-    g_calls = calls;
-    return previous;
+    static ReplaceableCalls<RegistryCalls> table({&::RegCreateKeyExW, &::RegOpenKeyExW, &::RegSetValueExW});
+    return table;
 }

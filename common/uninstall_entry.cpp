@@ -30,13 +30,13 @@ std::wstring Today()
 LONG SetText(HKEY key, const wchar_t* name, const std::wstring& value)
 {
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return Registry().RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                      bytes);
 }
 
 LONG SetNumber(HKEY key, const wchar_t* name, DWORD value)
 {
-    return Registry().RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                                      sizeof value);
 }
 
@@ -80,7 +80,7 @@ bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
 {
     FirstError result;
     HKEY created = nullptr;
-    result.Note(Registry().RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr,
+    result.Note(Registry().Current().RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr,
                                            REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kView, nullptr,
                                            &created, nullptr));
     if (!result.Succeeded(firstError))
@@ -104,7 +104,7 @@ bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
 bool RefreshUninstallEntry(const std::wstring& productFolder)
 {
     HKEY opened = nullptr;
-    if (Registry().RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
+    if (Registry().Current().RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
         ERROR_SUCCESS)
         return false;
     ScopedRegistryKey key(opened);

@@ -1,9 +1,11 @@
 #pragma once
 // Every call that makes, examines or secures the product folder goes through
-// this one table. The program never changes it; a test puts wrappers in its
-// place to see the exact descriptor handed to Windows (Wine keeps none, so
-// reading it back proves nothing), or to make Windows report a folder owner
-// or a reparse point that the test machine cannot produce.
+// this one table. A test puts wrappers in its place to see the exact
+// descriptor handed to Windows (Wine keeps none, so reading it back proves
+// nothing), or to make Windows report a folder owner or a reparse point that
+// the test machine cannot produce.
+#include "common/replaceable_calls.h"
+
 #include <windows.h>
 #include <aclapi.h>
 
@@ -15,11 +17,4 @@ struct FolderSecurityCalls {
     decltype(&::SetSecurityInfo) SetSecurityInfo;
 };
 
-// The table in use.
-const FolderSecurityCalls& FolderSecurity();
-
-// The platform's own functions.
-const FolderSecurityCalls& PlatformFolderSecurityCalls();
-
-// Puts `calls` in place of the table in use and returns the one it replaced.
-FolderSecurityCalls ReplaceFolderSecurityCalls(const FolderSecurityCalls& calls);
+ReplaceableCalls<FolderSecurityCalls>& FolderSecurity();

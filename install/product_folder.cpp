@@ -48,7 +48,7 @@ void CreateRouteFolders(const std::wstring& productFolder)
 ProductFolderResult SecureExistingFolder(const std::wstring& productFolder,
                                          ProductFolderDescriptor& descriptor)
 {
-    const FolderSecurityCalls& calls = FolderSecurity();
+    const FolderSecurityCalls& calls = FolderSecurity().Current();
     ScopedHandle folder(calls.CreateFileW(productFolder.c_str(), READ_CONTROL | WRITE_DAC | WRITE_OWNER,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
@@ -110,7 +110,7 @@ ProductFolderResult PrepareProductFolder(const std::wstring& productFolder)
         return {ProductFolderOutcome::CannotSecure, GetLastError()};
     CreateRouteFolders(productFolder);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Descriptor(), FALSE};
-    if (FolderSecurity().CreateDirectoryW(productFolder.c_str(), &attributes))
+    if (FolderSecurity().Current().CreateDirectoryW(productFolder.c_str(), &attributes))
         return {ProductFolderOutcome::Created, 0};
     const DWORD error = GetLastError();
     if (error != ERROR_ALREADY_EXISTS)

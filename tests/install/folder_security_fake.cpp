@@ -10,7 +10,7 @@ FolderReplies g_replies;
 
 BOOL WINAPI FileInformationFake(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    BOOL read = PlatformFolderSecurityCalls().GetFileInformationByHandle(file, information);
+    BOOL read = FolderSecurity().Platform().GetFileInformationByHandle(file, information);
     information->dwFileAttributes |= g_replies.addedAttributes;
     return read;
 }
@@ -19,7 +19,7 @@ DWORD WINAPI GetSecurityInfoFake(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_IN
                                  PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor)
 {
     if (g_replies.owner == nullptr)
-        return PlatformFolderSecurityCalls().GetSecurityInfo(handle, type, what, owner, group, dacl, sacl,
+        return FolderSecurity().Platform().GetSecurityInfo(handle, type, what, owner, group, dacl, sacl,
                                                               descriptor);
     // As Windows does: the owner lies inside the descriptor the caller frees
     // with LocalFree.
@@ -40,11 +40,11 @@ ScopedFolderReplies::ScopedFolderReplies(const FolderReplies& replies, FolderSec
     g_replies = replies;
     base.GetFileInformationByHandle = FileInformationFake;
     base.GetSecurityInfo = GetSecurityInfoFake;
-    m_previous = ReplaceFolderSecurityCalls(base);
+    m_previous = FolderSecurity().Replace(base);
 }
 
 ScopedFolderReplies::~ScopedFolderReplies()
 {
-    ReplaceFolderSecurityCalls(m_previous);
+    FolderSecurity().Replace(m_previous);
     g_replies = FolderReplies();
 }

@@ -14,7 +14,7 @@ class ScopedFolderReplies {
 public:
     // base: the table the fakes go into (the spies of a test, say).
     explicit ScopedFolderReplies(const FolderReplies& replies,
-                                 FolderSecurityCalls base = PlatformFolderSecurityCalls());
+                                 FolderSecurityCalls base = FolderSecurity().Platform());
     ~ScopedFolderReplies();
     ScopedFolderReplies(const ScopedFolderReplies&) = delete;
     ScopedFolderReplies& operator=(const ScopedFolderReplies&) = delete;

@@ -521,11 +521,11 @@ class ScopedRegistryDenial {
 public:
     ScopedRegistryDenial()
     {
-        RegistryCalls denied = PlatformRegistryCalls();
+        RegistryCalls denied = Registry().Platform();
         denied.RegCreateKeyExW = CreateKeyDenied;
-        m_previous = ReplaceRegistryCalls(denied);
+        m_previous = Registry().Replace(denied);
     }
-    ~ScopedRegistryDenial() { ReplaceRegistryCalls(m_previous); }
+    ~ScopedRegistryDenial() { Registry().Replace(m_previous); }
     ScopedRegistryDenial(const ScopedRegistryDenial&) = delete;
     ScopedRegistryDenial& operator=(const ScopedRegistryDenial&) = delete;
 

@@ -111,7 +111,7 @@ BOOL WINAPI CreateDirectorySpy(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes)
         g_seen.createdWithDescriptor.push_back(path);
         NoteDescriptor(attributes->lpSecurityDescriptor);
     }
-    return PlatformFolderSecurityCalls().CreateDirectoryW(path, attributes);
+    return FolderSecurity().Platform().CreateDirectoryW(path, attributes);
 }
 
 DWORD WINAPI SetSecurityInfoSpy(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID owner,
@@ -126,7 +126,7 @@ DWORD WINAPI SetSecurityInfoSpy(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INF
     g_seen.setGroupOrSacl = group != nullptr || sacl != nullptr;
     if (g_setResult != ERROR_SUCCESS)
         return g_setResult;
-    return PlatformFolderSecurityCalls().SetSecurityInfo(handle, type, what, owner, group, dacl, sacl);
+    return FolderSecurity().Platform().SetSecurityInfo(handle, type, what, owner, group, dacl, sacl);
 }
 
 class ProductFolder : public testing::Test {
@@ -140,7 +140,7 @@ protected:
     // The spies, and what the fakes reply.
     void Reply(const FolderReplies& replies)
     {
-        FolderSecurityCalls spies = PlatformFolderSecurityCalls();
+        FolderSecurityCalls spies = FolderSecurity().Platform();
         spies.CreateDirectoryW = CreateDirectorySpy;
         spies.SetSecurityInfo = SetSecurityInfoSpy;
         m_replies.reset(new ScopedFolderReplies(replies, spies));
