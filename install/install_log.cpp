@@ -25,8 +25,8 @@ std::wstring SystemMessage(DWORD code)
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    ScopedLocalMemory owned(message);
     std::wstring text(message != nullptr ? message : L"", length);
-    LocalFree(message);
     // One line: the system ends its messages with a line break.
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
         text.pop_back();

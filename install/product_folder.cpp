@@ -4,8 +4,6 @@
 
 #include "common/scoped_handle.h"
 
-#include <memory>
-
 namespace {
 
 constexpr DWORD kReadAndExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
@@ -28,10 +26,6 @@ bool OwnedByAdministrators(PSID owner)
     return owner != nullptr &&
            (IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || IsWellKnownSid(owner, WinLocalSystemSid));
 }
-
-struct LocalMemory {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
 
 // The route's missing folders, as Xcopy /i made them: plain folders that
 // inherit from theirs. The product folder below them is what is protected.
@@ -67,7 +61,7 @@ ProductFolderResult SecureExistingFolder(const std::wstring& productFolder,
     PSECURITY_DESCRIPTOR rawOwned = nullptr;
     DWORD error = calls.GetSecurityInfo(folder.Get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
                                         nullptr, nullptr, nullptr, &rawOwned);
-    std::unique_ptr<void, LocalMemory> owned(rawOwned);
+    ScopedLocalMemory owned(rawOwned);
     if (error != ERROR_SUCCESS)
         return {ProductFolderOutcome::CannotSecure, error};
     if (!OwnedByAdministrators(owner))
