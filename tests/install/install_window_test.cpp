@@ -464,22 +464,29 @@ namespace {
 
 struct FolderRefusalCase {
     const char* name;
+    bool fileInItsPlace;  // a file named Vemora where the folder belongs
     FolderReplies replies;
     std::wstring (*text)(const std::wstring& productFolder);
 };
 void PrintTo(const FolderRefusalCase& c, std::ostream* os) { *os << c.name; }
 
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
 class ProductFolderRefused : public InstallRun, public testing::WithParamInterface<FolderRefusalCase> {};
 
 }  // namespace
 
-// A product folder that is there and not the administrators' own: refused
-// where the user is, before anything is copied, and left as it was.
+// A product folder that is there and not the administrators' own folder:
+// refused where the user is, before anything is copied, and left as it was.
 TEST_P(ProductFolderRefused, IsToldAndNothingIsCopied)
 {
     DeleteFileW(BinFile(L"Vemora\\InstallTime.txt").c_str());
-    CreateFolders(Installed());
-    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\planted.dll", "theirs"));
+    const std::wstring planted = GetParam().fileInItsPlace ? Installed() : Installed() + L"\\planted.dll";
+    CreateFolders(FolderOf(planted));
+    ASSERT_TRUE(WriteFileBytes(planted, "theirs"));
     ScopedFolderReplies replies(GetParam().replies);
     rt::ClearCalls();
     {
@@ -491,20 +498,26 @@ TEST_P(ProductFolderRefused, IsToldAndNothingIsCopied)
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
     EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
     EXPECT_TRUE(NoCopyStarted(SpyLog()));
-    EXPECT_EQ(FolderEntries(Installed()), std::vector<std::wstring>{L"planted.dll"});
+    EXPECT_EQ(ReadFileBytes(planted), "theirs");
+    if (!GetParam().fileInItsPlace)
+        EXPECT_EQ(FolderEntries(Installed()), std::vector<std::wstring>{L"planted.dll"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, ProductFolderRefused,
     testing::Values(
-        FolderRefusalCase{"OwnedByAUser", {L"S-1-5-21-1004336348-1177238915-682003330-1001"},
+        FolderRefusalCase{"OwnedByAUser", false, {L"S-1-5-21-1004336348-1177238915-682003330-1001"},
                           [](const std::wstring& f) {
                               return L"安装位置不安全：" + f + L" 不是由管理员创建的，请选择其他安装位置。";
                           }},
-        FolderRefusalCase{"JunctionOwnedByAdministrators", {L"BA", FILE_ATTRIBUTE_REPARSE_POINT},
+        FolderRefusalCase{"JunctionOwnedByAdministrators", false, {L"BA", FILE_ATTRIBUTE_REPARSE_POINT},
                           [](const std::wstring& f) {
                               return L"安装位置不安全：" + f +
                                      L" 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。";
+                          }},
+        FolderRefusalCase{"FileInItsPlace", true, {L"BA"},
+                          [](const std::wstring& f) {
+                              return L"安装位置不可用：" + f + L" 是一个文件，不是文件夹，请选择其他安装位置。";
                           }}),
     [](const testing::TestParamInfo<FolderRefusalCase>& info) { return info.param.name; });
 
