@@ -2,7 +2,7 @@
 
 ReplaceableCalls<FolderSecurityCalls>& FolderSecurity()
 {
-    static ReplaceableCalls<FolderSecurityCalls> table({&::CreateDirectoryW, &::CreateFileW,
+    static ReplaceableCalls<FolderSecurityCalls> table({&::CreateDirectoryW, &::CreateFileW, &::GetFileAttributesW,
                                                         &::GetFileInformationByHandle, &::GetSecurityInfo,
                                                         &::SetSecurityInfo});
     return table;

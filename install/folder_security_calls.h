@@ -12,6 +12,7 @@
 struct FolderSecurityCalls {
     decltype(&::CreateDirectoryW) CreateDirectoryW;
     decltype(&::CreateFileW) CreateFileW;
+    decltype(&::GetFileAttributesW) GetFileAttributesW;
     decltype(&::GetFileInformationByHandle) GetFileInformationByHandle;
     decltype(&::GetSecurityInfo) GetSecurityInfo;
     decltype(&::SetSecurityInfo) SetSecurityInfo;

@@ -52,7 +52,11 @@ ProductFolderResult SecureExistingFolder(const std::wstring& productFolder,
     BY_HANDLE_FILE_INFORMATION information = {};
     if (!calls.GetFileInformationByHandle(folder.Get(), &information))
         return {ProductFolderOutcome::CannotSecure, GetLastError()};
-    if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    // The path's own attributes as well: a system that opens a link's target
+    // even when asked for the link itself (Wine does) still shows the link.
+    const DWORD pathAttributes = calls.GetFileAttributesW(productFolder.c_str());
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        (pathAttributes != INVALID_FILE_ATTRIBUTES && (pathAttributes & FILE_ATTRIBUTE_REPARSE_POINT)))
         return {ProductFolderOutcome::ReparsePoint, 0};
     if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return {ProductFolderOutcome::NotAFolder, 0};

@@ -464,6 +464,86 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"ProductFolderMadeByAUser", ProductFolderMadeByAUser, false}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+namespace {
+
+// Runs a program of the machine beneath Wine (ln, rm), which Wine starts as
+// it starts its own; waits for it to end.
+void RunUnixProgram(const std::wstring& commandLine)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return;
+    WaitForSingleObject(started.hProcess, 15000);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+std::wstring UnixPathOf(const std::wstring& path)
+{
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixFileName != nullptr ? unixFileName(path.c_str()) : nullptr;
+    if (name == nullptr)
+        return std::wstring();
+    std::wstring unixPath = FromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
+
+// A symbolic link of the machine beneath Wine, which Wine shows as a
+// reparse point (its own link calls make nothing); removed at the end.
+class UnixLink {
+public:
+    UnixLink(const std::wstring& link, const std::wstring& target) : m_link(link)
+    {
+        RunUnixProgram(L"Z:\\bin\\ln -s " + QuoteArgument(UnixPathOf(target)) + L" " +
+                       QuoteArgument(UnixPathOf(link)));
+    }
+    ~UnixLink() { RunUnixProgram(L"Z:\\bin\\rm " + QuoteArgument(UnixPathOf(m_link))); }
+    UnixLink(const UnixLink&) = delete;
+    UnixLink& operator=(const UnixLink&) = delete;
+
+    bool Made() const
+    {
+        const DWORD attributes = GetFileAttributesW(m_link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+
+private:
+    std::wstring m_link;
+};
+
+}  // namespace
+
+// A link in the product folder's place (a user may make one wherever users
+// may make folders) is refused where the user is, and nothing reaches the
+// folder it points to.
+TEST_F(InstallerFlow, ProductFolderThatIsALinkIsRefused)
+{
+    InstallerSession session;
+    const std::wstring route = session.Kit().Root() + L"\\link route";
+    const std::wstring target = session.Kit().Root() + L"\\elsewhere";
+    CreateFolders(route);
+    CreateFolders(target);
+    UnixLink link(route + L"\\Vemora", target);
+    ASSERT_TRUE(link.Made()) << "no link in the product folder's place";
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+
+    InstallToTypedRoute(window, route);
+    MessageBoxSeen notice;
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, 30000, notice)) << "no message";
+    ExpectNotice(notice, window,
+                 L"安装位置不安全：" + route + L"\\Vemora 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。");
+    AnswerOk(notice);
+    CloseAndExpectNothingCopied(session, window);
+    EXPECT_TRUE(FolderEntries(target).empty()) << "something reached the link's target";
+}
+
 // The product runs from the route while the copy happens: the copy fails,
 // which is told, and the first page comes back; nothing is made or started.
 // The folder is the one the installer made: Wine reports the Unix user as
