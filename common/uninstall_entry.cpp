@@ -30,14 +30,14 @@ std::wstring Today()
 LONG SetText(HKEY key, const wchar_t* name, const std::wstring& value)
 {
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return Registry().Current().RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                     bytes);
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_SZ,
+                                               reinterpret_cast<const BYTE*>(value.c_str()), bytes);
 }
 
 LONG SetNumber(HKEY key, const wchar_t* name, DWORD value)
 {
-    return Registry().Current().RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                                     sizeof value);
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_DWORD,
+                                               reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
 
 // Keeps the first failure of a series of writes, each of which is tried.
@@ -81,8 +81,8 @@ bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
     FirstError result;
     HKEY created = nullptr;
     result.Note(Registry().Current().RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr,
-                                           REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kView, nullptr,
-                                           &created, nullptr));
+                                                     REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kView,
+                                                     nullptr, &created, nullptr));
     if (!result.Succeeded(firstError))
         return false;
     ScopedRegistryKey key(created);

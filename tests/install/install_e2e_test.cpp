@@ -466,9 +466,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Runs a program of the machine beneath Wine (ln, rm), which Wine starts as
-// it starts its own; waits for it to end.
-void RunUnixProgram(const std::wstring& commandLine)
+// Starts a program of the machine beneath Wine (ln, rm), which Wine runs as
+// it runs its own. Its process handle does not tell when it has ended: the
+// caller waits for what the program does.
+void StartUnixProgram(const std::wstring& commandLine)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -476,7 +477,6 @@ void RunUnixProgram(const std::wstring& commandLine)
     std::wstring line = commandLine;
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
         return;
-    WaitForSingleObject(started.hProcess, 15000);
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
 }
@@ -500,10 +500,15 @@ class UnixLink {
 public:
     UnixLink(const std::wstring& link, const std::wstring& target) : m_link(link)
     {
-        RunUnixProgram(L"Z:\\bin\\ln -s " + QuoteArgument(UnixPathOf(target)) + L" " +
-                       QuoteArgument(UnixPathOf(link)));
+        StartUnixProgram(L"Z:\\bin\\ln -s " + QuoteArgument(UnixPathOf(target)) + L" " +
+                         QuoteArgument(UnixPathOf(link)));
+        WaitUntil([this] { return Made(); }, 15000);
     }
-    ~UnixLink() { RunUnixProgram(L"Z:\\bin\\rm " + QuoteArgument(UnixPathOf(m_link))); }
+    ~UnixLink()
+    {
+        StartUnixProgram(L"Z:\\bin\\rm " + QuoteArgument(UnixPathOf(m_link)));
+        WaitUntil([this] { return GetFileAttributesW(m_link.c_str()) == INVALID_FILE_ATTRIBUTES; }, 15000);
+    }
     UnixLink(const UnixLink&) = delete;
     UnixLink& operator=(const UnixLink&) = delete;
 
