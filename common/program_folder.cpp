@@ -49,3 +49,9 @@ std::wstring GetProgramPathW()
 {
     return ModulePath<wchar_t>(GetModuleFileNameW);
 }
+
+std::wstring GetProgramFolderW()
+{
+    const std::wstring path = GetProgramPathW();
+    return path.substr(0, path.find_last_of(L'\\'));
+}

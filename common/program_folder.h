@@ -9,6 +9,10 @@ std::string GetProgramFolder();
 // Windows cannot tell it.
 std::wstring GetProgramPathW();
 
+// The program's folder in UTF-16 (without its last "\"), which names the
+// folder even where the code page cannot.
+std::wstring GetProgramFolderW();
+
 // The cut itself, exposed for tests: the text before the last "\" character
 // (a double-byte character whose second byte is 0x5C is not a separator).
 std::string FolderOfPath(const std::string& path);

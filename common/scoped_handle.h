@@ -62,6 +62,16 @@ struct RegistryKeyTraits {
     static void Close(Handle h) { RegCloseKey(h); }
 };
 
+// Memory that Windows allocates for the caller to free with LocalFree (a
+// security descriptor, a system message).
+struct LocalMemoryTraits {
+    using Handle = HLOCAL;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { LocalFree(h); }
+};
+
 using ScopedHandle = UniqueHandle<KernelHandleTraits>;  // process, thread, file
 using ScopedFindHandle = UniqueHandle<FindHandleTraits>;
 using ScopedRegistryKey = UniqueHandle<RegistryKeyTraits>;
+using ScopedLocalMemory = UniqueHandle<LocalMemoryTraits>;

@@ -2,6 +2,7 @@
 
 #include "file_version.h"
 #include "product_files.h"
+#include "registry_calls.h"
 #include "scoped_handle.h"
 
 #include <windows.h>
@@ -26,18 +27,37 @@ std::wstring Today()
     return text;
 }
 
-bool SetText(HKEY key, const wchar_t* name, const std::wstring& value)
+LONG SetText(HKEY key, const wchar_t* name, const std::wstring& value)
 {
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                          bytes) == ERROR_SUCCESS;
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_SZ,
+                                               reinterpret_cast<const BYTE*>(value.c_str()), bytes);
 }
 
-bool SetNumber(HKEY key, const wchar_t* name, DWORD value)
+LONG SetNumber(HKEY key, const wchar_t* name, DWORD value)
 {
-    return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                          sizeof value) == ERROR_SUCCESS;
+    return Registry().Current().RegSetValueExW(key, name, 0, REG_DWORD,
+                                               reinterpret_cast<const BYTE*>(&value), sizeof value);
 }
+
+// Keeps the first failure of a series of writes, each of which is tried.
+class FirstError {
+public:
+    void Note(LONG result)
+    {
+        if (m_error == ERROR_SUCCESS)
+            m_error = result;
+    }
+    bool Succeeded(LONG* error) const
+    {
+        if (error != nullptr)
+            *error = m_error;
+        return m_error == ERROR_SUCCESS;
+    }
+
+private:
+    LONG m_error = ERROR_SUCCESS;
+};
 
 }  // namespace
 
@@ -56,36 +76,40 @@ UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
                           FolderSizeKb(productFolder), Today()};
 }
 
-bool WriteUninstallEntry(const UninstallEntry& entry)
+bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
 {
+    FirstError result;
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | kView, nullptr, &created, nullptr) != ERROR_SUCCESS)
+    result.Note(Registry().Current().RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr,
+                                                     REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | kView,
+                                                     nullptr, &created, nullptr));
+    if (!result.Succeeded(firstError))
         return false;
     ScopedRegistryKey key(created);
     const std::wstring& folder = entry.installLocation;
-    bool written = SetText(key.Get(), L"DisplayName", L"Morvane");
-    written = SetText(key.Get(), L"DisplayVersion", entry.displayVersion) && written;
-    written = SetText(key.Get(), L"Publisher", entry.publisher) && written;
-    written = SetText(key.Get(), L"DisplayIcon", folder + L"\\Morvane.exe,0") && written;
-    written = SetText(key.Get(), L"InstallLocation", folder) && written;
+    result.Note(SetText(key.Get(), L"DisplayName", L"Morvane"));
+    result.Note(SetText(key.Get(), L"DisplayVersion", entry.displayVersion));
+    result.Note(SetText(key.Get(), L"Publisher", entry.publisher));
+    result.Note(SetText(key.Get(), L"DisplayIcon", folder + L"\\Morvane.exe,0"));
+    result.Note(SetText(key.Get(), L"InstallLocation", folder));
     // Quoted: the folder may hold blanks.
-    written = SetText(key.Get(), L"UninstallString", L"\"" + folder + L"\\uninstall.exe\"") && written;
-    written = SetNumber(key.Get(), L"EstimatedSize", entry.estimatedSizeKb) && written;
-    written = SetText(key.Get(), L"InstallDate", entry.installDate) && written;
-    written = SetNumber(key.Get(), L"NoModify", 1) && written;
-    written = SetNumber(key.Get(), L"NoRepair", 1) && written;
-    return written;
+    result.Note(SetText(key.Get(), L"UninstallString", L"\"" + folder + L"\\uninstall.exe\""));
+    result.Note(SetNumber(key.Get(), L"EstimatedSize", entry.estimatedSizeKb));
+    result.Note(SetText(key.Get(), L"InstallDate", entry.installDate));
+    result.Note(SetNumber(key.Get(), L"NoModify", 1));
+    result.Note(SetNumber(key.Get(), L"NoRepair", 1));
+    return result.Succeeded(firstError);
 }
 
 bool RefreshUninstallEntry(const std::wstring& productFolder)
 {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
+    if (Registry().Current().RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
         ERROR_SUCCESS)
         return false;
     ScopedRegistryKey key(opened);
-    const bool version =
-        SetText(key.Get(), L"DisplayVersion", FileVersionOf(productFolder + L"\\Morvane.exe"));
-    return SetNumber(key.Get(), L"EstimatedSize", FolderSizeKb(productFolder)) && version;
+    FirstError result;
+    result.Note(SetText(key.Get(), L"DisplayVersion", FileVersionOf(productFolder + L"\\Morvane.exe")));
+    result.Note(SetNumber(key.Get(), L"EstimatedSize", FolderSizeKb(productFolder)));
+    return result.Succeeded(nullptr);
 }

@@ -4,6 +4,8 @@
 // HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall, always in the
 // 32-bit programs' view of the registry (WOW6432Node on 64-bit Windows),
 // where the kit's 32-bit programs write it.
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 
@@ -22,8 +24,9 @@ UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
                                         const std::wstring& publisher);
 
 // Writes the whole entry, replacing an earlier one. False when the key or a
-// value cannot be written (no administrator rights, say).
-bool WriteUninstallEntry(const UninstallEntry& entry);
+// value cannot be written (no administrator rights, say); firstError then
+// receives the first failure's Windows error.
+bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError = nullptr);
 
 // After an update: the version and the size again, where an entry exists;
 // true when there was one and both were written.

@@ -18,6 +18,7 @@ public:
 
     // S_FALSE (already initialised on this thread) counts as success.
     bool Ready() const { return SUCCEEDED(m_result); }
+    HRESULT Result() const { return m_result; }
 
 private:
     HRESULT m_result;

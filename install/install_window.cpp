@@ -3,6 +3,7 @@
 #include "copy_verification.h"
 #include "install_check.h"
 #include "install_location.h"
+#include "product_folder.h"
 #include "product_registration.h"
 #include "windows_version.h"
 
@@ -30,6 +31,27 @@ std::wstring LowSpaceText(const SpaceCheck& space, const std::wstring& driveLett
 {
     return L"磁盘空间不足：安装需要 " + std::to_wstring(MegabytesUp(space.neededBytes)) + L" MB，" +
            driveLetter + L" 盘仅剩 " + std::to_wstring(MegabytesDown(space.freeBytes)) + L" MB。";
+}
+
+// Why the product folder is not taken, or empty when it is.
+std::wstring ProductFolderRefusal(const ProductFolderResult& result, const std::wstring& folder)
+{
+    switch (result.outcome) {
+    case ProductFolderOutcome::Created:
+    case ProductFolderOutcome::Secured:
+        return std::wstring();
+    case ProductFolderOutcome::ReparsePoint:
+        return L"安装位置不安全：" + folder + L" 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。";
+    case ProductFolderOutcome::NotAdministrators:
+        return L"安装位置不安全：" + folder + L" 不是由管理员创建的，请选择其他安装位置。";
+    case ProductFolderOutcome::NotAFolder:
+        return L"安装位置不可用：" + folder + L" 是一个文件，不是文件夹，请选择其他安装位置。";
+    case ProductFolderOutcome::CannotCreate:
+        return L"安装位置不可用：无法创建文件夹 " + folder + L"，请选择其他安装位置。";
+    case ProductFolderOutcome::CannotSecure:
+        break;
+    }
+    return L"安装位置不可用：无法设置 " + folder + L" 的访问权限，请选择其他安装位置。";
 }
 
 std::wstring CopyFailedText(const std::wstring& productFolder)
@@ -64,19 +86,18 @@ void ShowPages(HELE first, HELE second, HELE third, int shown)
 }
 
 // Opens the new shortcut, which starts the installed product with "-a a" in
-// its own folder.
-void LaunchThroughShortcut(const std::wstring& shortcut)
+// its own folder; without a shortcut, the product itself, the same way.
+void LaunchProduct(const std::wstring& shortcut, const std::wstring& productFolder)
 {
-    // An empty path would make the shell open the current folder instead.
-    if (shortcut.empty())
-        return;
+    const std::wstring program = productFolder + L"\\Morvane.exe";
     SHELLEXECUTEINFOW launch = {};
     static_assert(sizeof(void*) != 4 || sizeof launch == 60, "the 32-bit layout");
     launch.cbSize = sizeof launch;
     launch.fMask = SEE_MASK_NOCLOSEPROCESS;
     launch.lpVerb = L"open";
-    launch.lpFile = shortcut.c_str();
+    launch.lpFile = shortcut.empty() ? program.c_str() : shortcut.c_str();
     launch.lpParameters = L"-a a";
+    launch.lpDirectory = shortcut.empty() ? productFolder.c_str() : nullptr;
     launch.nShow = SW_SHOW;
     ShellExecuteExW(&launch);
     ScopedHandle started(launch.hProcess);  // never waited for
@@ -144,7 +165,7 @@ int CInstall::OnBtnClick(HELE hEle, BOOL* pbHandled)
         if (!PickRouteInDialog())
             return 0;
     } else if (hEle == m_hBtnTryRightnow) {
-        LaunchThroughShortcut(CreateDesktopShortcut());
+        LaunchProduct(CreateDesktopShortcut(), m_strRoute + L"\\Vemora");
         XWnd_CloseWindow(g_hWindow);
         return 0;
     }
@@ -154,7 +175,8 @@ int CInstall::OnBtnClick(HELE hEle, BOOL* pbHandled)
 }
 
 // A route refused is told, and the user stays where the click was: nothing is
-// copied and no record is written.
+// copied and no record is written. A route taken has its product folder made
+// or secured.
 bool CInstall::RouteRefused(const std::wstring& route, std::string& ansiRoute)
 {
     // The copy command is ANSI text: a character the code page lacks would
@@ -166,6 +188,14 @@ bool CInstall::RouteRefused(const std::wstring& route, std::string& ansiRoute)
     SpaceCheck space = CheckSpaceFor(KitProductFolder(), route);
     if (!space.enough) {
         ShowNotice(LowSpaceText(space, DriveLetterOf(DrivePartOf(route))));
+        return true;
+    }
+    // Made or secured only now that nothing else refuses the route: the
+    // copy then goes into a folder only administrators can change.
+    const std::wstring productFolder = route + L"\\Vemora";
+    const std::wstring refusal = ProductFolderRefusal(PrepareProductFolder(productFolder), productFolder);
+    if (!refusal.empty()) {
+        ShowNotice(refusal);
         return true;
     }
     return false;
@@ -204,6 +234,14 @@ void CInstall::ReturnAfterFailedCopy()
     ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 1);
 }
 
+// What could not be registered is logged beside the product; the install
+// finishes all the same.
+void CInstall::RegisterAndLog(const std::wstring& productFolder)
+{
+    for (const StepFailure& failure : RegisterInstalledProduct(productFolder))
+        AppendInstallLog(productFolder, failure);
+}
+
 int CInstall::OnBtnCekClick(HELE hEle, BOOL /*bCheck*/, BOOL* pbHandled)
 {
     if (hEle == m_hBtnCekAccept) {
@@ -230,7 +268,7 @@ int CInstall::OnTimeBegin(WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL* pbHandled)
     } else {
         // Checked whole: now Windows may list it, and its Start menu show it.
         if (m_nPercent == 100)
-            RegisterInstalledProduct(m_strRoute + L"\\Vemora");
+            RegisterAndLog(m_strRoute + L"\\Vemora");
         XShapeText_SetText(m_hTextPercent, (IntToWide(m_nPercent) + L"%").c_str());
         ++m_nPercent;
     }

@@ -12,13 +12,22 @@ std::wstring StartMenuShortcutPath()
     return programs.empty() ? std::wstring() : programs + L"\\Morvane\\Morvane.lnk";
 }
 
-bool RegisterInstalledProduct(const std::wstring& productFolder)
+std::vector<StepFailure> RegisterInstalledProduct(const std::wstring& productFolder)
 {
-    const bool listed = WriteUninstallEntry(DescribeInstalledProduct(productFolder, KIT_PUBLISHER));
+    std::vector<StepFailure> failures;
+    LONG entryError = ERROR_SUCCESS;
+    if (!WriteUninstallEntry(DescribeInstalledProduct(productFolder, KIT_PUBLISHER), &entryError))
+        failures.push_back({L"写入卸载项", FailureReason(static_cast<DWORD>(entryError))});
+
     const std::wstring shortcut = StartMenuShortcutPath();
-    if (shortcut.empty())
-        return false;
+    if (shortcut.empty()) {
+        failures.push_back({L"创建开始菜单快捷方式", L"系统未提供所有用户的开始菜单程序文件夹"});
+        return failures;
+    }
     const std::wstring folder = shortcut.substr(0, shortcut.find_last_of(L'\\'));
     CreateDirectoryW(folder.c_str(), nullptr);  // kept when it is there already
-    return SaveShortcut(shortcut, productFolder + L"\\Morvane.exe", productFolder) && listed;
+    const HRESULT saved = SaveShortcut(shortcut, productFolder + L"\\Morvane.exe", productFolder);
+    if (FAILED(saved))
+        failures.push_back({L"创建开始菜单快捷方式", FailureReason(static_cast<DWORD>(saved))});
+    return failures;
 }

@@ -13,29 +13,27 @@ std::wstring SpecialFolder(int csidl)
     return found ? std::wstring(path) : std::wstring();
 }
 
-ComRef<IShellLinkW> CreateShellLink()
-{
-    IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
-        return nullptr;
-    return ComRef<IShellLinkW>(link);
-}
-
-bool SaveShortcut(const std::wstring& linkPath, const std::wstring& target,
-                  const std::wstring& workingFolder)
+HRESULT SaveShortcut(const std::wstring& linkPath, const std::wstring& target,
+                     const std::wstring& workingFolder)
 {
     ComApartment com;
     if (!com.Ready())
-        return false;
-    ComRef<IShellLinkW> link = CreateShellLink();
-    if (!link)
-        return false;
+        return com.Result();
+    IShellLinkW* rawLink = nullptr;
+    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                      reinterpret_cast<void**>(&rawLink));
+    if (FAILED(result))
+        return result;
+    ComRef<IShellLinkW> link(rawLink);
     IPersistFile* rawFile = nullptr;
-    if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile))))
-        return false;
+    result = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile));
+    if (FAILED(result))
+        return result;
     ComRef<IPersistFile> file(rawFile);
-    return SUCCEEDED(link->SetPath(target.c_str())) &&
-           SUCCEEDED(link->SetWorkingDirectory(workingFolder.c_str())) &&
-           SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+    result = link->SetPath(target.c_str());
+    if (SUCCEEDED(result))
+        result = link->SetWorkingDirectory(workingFolder.c_str());
+    if (SUCCEEDED(result))
+        result = file->Save(linkPath.c_str(), TRUE);
+    return result;
 }

@@ -6,15 +6,11 @@
 
 #include <string>
 
-// A new shell link, on a thread whose COM is initialised; null when COM
-// refuses.
-ComRef<IShellLinkW> CreateShellLink();
-
 // The path of a shell folder (CSIDL_DESKTOP, CSIDL_COMMON_PROGRAMS, ...);
 // empty when the shell cannot tell it.
 std::wstring SpecialFolder(int csidl);
 
-// Writes a shortcut at linkPath to target, started in workingFolder. False
-// when COM or the shell link refuses.
-bool SaveShortcut(const std::wstring& linkPath, const std::wstring& target,
-                  const std::wstring& workingFolder);
+// Writes a shortcut at linkPath to target, started in workingFolder: S_OK,
+// or the failure of the first COM or shell-link call that refused.
+HRESULT SaveShortcut(const std::wstring& linkPath, const std::wstring& target,
+                     const std::wstring& workingFolder);

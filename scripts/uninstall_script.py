@@ -18,9 +18,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 TEMPLATE = os.path.join(HERE, "..", "kit", "Vemora", "Uninstall.bat.in")
 SCRIPT_NAME = "Uninstall.bat"
-# The installer writes the install date; the updater leaves its download and
-# its renamed old image in the product folder.
-MACHINE_FILES = ["InstallTime.txt", "update.zip", "update.exe.old"]
+# The installer writes the install date and its log; the updater leaves its
+# download and its renamed old image in the product folder.
+MACHINE_FILES = ["InstallTime.txt", "install.log", "update.zip", "update.exe.old"]
 # The script passes each name to a subroutine (CALL expands "%" and doubles
 # "^" once more) inside double quotes.
 BREAKS_THE_SCRIPT = re.compile(r'[%^!&"<>|\x00-\x1f\x7f]')

@@ -1,6 +1,6 @@
 // The installer's start-up, the real install.exe under Wine: the running
-// product is stopped first, Windows XP is refused with a message, and a
-// missing layout ends the program silently.
+// product is stopped first and Windows XP is refused with a message. (A kit
+// without its layout: missing_parts_e2e_test.)
 #include "installer_session.h"
 #include "msaa_client.h"
 
@@ -97,26 +97,6 @@ TEST(InstallerStartup, OnWindows7ShowsTheWindowAfterStoppingTheProduct)
     HWND window = session.WaitForWindow(kStepWaitMs, seconds);
     ASSERT_NE(window, nullptr) << "no installer window";
     EXPECT_EQ(msaa::FindTopWindow({session.Process().Id(), kRefusalTitle}), nullptr);
-    EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
-    EXPECT_TRUE(product.WaitForExit(kStepWaitMs)) << "the running product was not stopped";
-}
-
-TEST(InstallerStartup, MissingLayoutEndsSilentlyAfterStoppingTheProduct)
-{
-    InstallerSession session;
-    ASSERT_TRUE(DeleteFileW((session.Kit() / L"InstallSkin\\ClickInstall.xml").c_str()));
-    ChildProcess product;
-    ASSERT_TRUE(StartProduct(session, product));
-    ASSERT_TRUE(session.Start());
-    DWORD installer = session.Process().Id();
-
-    bool anyWindow = false;
-    bool ended = WaitUntil([&] {
-        anyWindow = anyWindow || !msaa::VisibleWindows(installer).empty();
-        return !session.Process().IsRunning();
-    }, kStepWaitMs);
-    EXPECT_TRUE(ended) << "the installer kept running without its layout";
-    EXPECT_FALSE(anyWindow) << "a window or a message was shown";
     EXPECT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
     EXPECT_TRUE(product.WaitForExit(kStepWaitMs)) << "the running product was not stopped";
 }

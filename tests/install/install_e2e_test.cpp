@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <regex>
 
 namespace {
 
@@ -416,6 +417,18 @@ void DriveWithTooLittleSpace(InstallerSession& session, std::wstring& route, std
            L" MB。";
 }
 
+// Wine reports every file's owner as the Unix user, so a folder the test
+// makes is what a folder made by a user who is no administrator is on
+// Windows.
+void ProductFolderMadeByAUser(InstallerSession& session, std::wstring& route, std::wstring& text,
+                              std::string&)
+{
+    route = session.Kit().Root() + L"\\user route";
+    CreateFolders(route + L"\\Vemora");
+    WriteFileBytes(route + L"\\Vemora\\planted.dll", "theirs");
+    text = L"安装位置不安全：" + route + L"\\Vemora 不是由管理员创建的，请选择其他安装位置。";
+}
+
 class RefusedRoute : public testing::TestWithParam<RefusalCase> {
 protected:
     static void SetUpTestSuite() { CoInitialize(nullptr); }
@@ -457,33 +470,126 @@ TEST_P(RefusedRoute, IsToldAndNothingIsCopied)
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedRoute,
     testing::Values(RefusalCase{"ChineseUnderCodePage1252", ChineseUnderCodePage1252, true},
-                    RefusalCase{"DriveWithTooLittleSpace", DriveWithTooLittleSpace, false}),
+                    RefusalCase{"DriveWithTooLittleSpace", DriveWithTooLittleSpace, false},
+                    RefusalCase{"ProductFolderMadeByAUser", ProductFolderMadeByAUser, false}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+namespace {
+
+// Starts a program of the machine beneath Wine (ln, rm), which Wine runs as
+// it runs its own. Its process handle does not tell when it has ended: the
+// caller waits for what the program does.
+void StartUnixProgram(const std::wstring& commandLine)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return;
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+}
+
+std::wstring UnixPathOf(const std::wstring& path)
+{
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    auto unixFileName = reinterpret_cast<UnixFileName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixFileName != nullptr ? unixFileName(path.c_str()) : nullptr;
+    if (name == nullptr)
+        return std::wstring();
+    std::wstring unixPath = FromUtf8(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return unixPath;
+}
+
+// A symbolic link of the machine beneath Wine, which Wine shows as a
+// reparse point (its own link calls make nothing); removed at the end.
+class UnixLink {
+public:
+    UnixLink(const std::wstring& link, const std::wstring& target) : m_link(link)
+    {
+        StartUnixProgram(L"Z:\\bin\\ln -s " + QuoteArgument(UnixPathOf(target)) + L" " +
+                         QuoteArgument(UnixPathOf(link)));
+        WaitUntil([this] { return Made(); }, kStepWaitMs);
+    }
+    ~UnixLink()
+    {
+        StartUnixProgram(L"Z:\\bin\\rm " + QuoteArgument(UnixPathOf(m_link)));
+        WaitUntil([this] { return GetFileAttributesW(m_link.c_str()) == INVALID_FILE_ATTRIBUTES; }, kStepWaitMs);
+    }
+    UnixLink(const UnixLink&) = delete;
+    UnixLink& operator=(const UnixLink&) = delete;
+
+    bool Made() const
+    {
+        const DWORD attributes = GetFileAttributesW(m_link.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    }
+
+private:
+    std::wstring m_link;
+};
+
+}  // namespace
+
+// A link in the product folder's place (a user may make one wherever users
+// may make folders) is refused where the user is, and nothing reaches the
+// folder it points to.
+TEST_F(InstallerFlow, ProductFolderThatIsALinkIsRefused)
+{
+    InstallerSession session;
+    const std::wstring route = session.Kit().Root() + L"\\link route";
+    const std::wstring target = session.Kit().Root() + L"\\elsewhere";
+    CreateFolders(route);
+    CreateFolders(target);
+    UnixLink link(route + L"\\Vemora", target);
+    ASSERT_TRUE(link.Made()) << "no link in the product folder's place";
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+
+    InstallToTypedRoute(window, route);
+    MessageBoxSeen notice;
+    ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, kStepWaitMs, notice)) << "no message";
+    ExpectNotice(notice, window,
+                 L"安装位置不安全：" + route + L"\\Vemora 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。");
+    AnswerOk(notice);
+    CloseAndExpectNothingCopied(session, window);
+    EXPECT_TRUE(FolderEntries(target).empty()) << "something reached the link's target";
+}
+
 // The product runs from the route while the copy happens: the copy fails,
-// which is told, and the first page comes back; nothing is made or started
-// and the earlier files stay. Once the product has stopped, a new click
-// installs.
-TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
+// which is told, and the first page comes back; nothing is made or started.
+// The folder is the one the installer made: Wine reports the Unix user as
+// the owner of every folder, so a folder there before would be refused, and
+// so would this one at a second click. The retry is tested in process, where
+// the owner Windows reports can be given.
+TEST_F(InstallerFlow, RunningProductFailsTheCopyWhichIsTold)
 {
     ScopedTempFolder routeFolder(L"install e2e running product");
     const std::wstring route = routeFolder.Path();
     InstallLeftovers leftovers(route);
     InstallerSession session;
+    ScopedTempFolder control(L"install e2e copy release");
+    session.AddEnvironment(L"KIT_XCOPY_RELEASE_FILE=" + (control / L"release"));
     const std::wstring installed = route + L"\\Vemora";
-    CopyTree(session.Kit().Product(), installed);
-    ASSERT_TRUE(WriteFileBytes(installed + L"\\user.dat", "mine"));
     HWND window = OpenInstaller(session);
     ASSERT_NE(window, nullptr) << "no installer window";
-
-    // Started once the installer's own stop of the product is over.
+    // The product is started once the installer's own stop of it is over.
     ASSERT_TRUE(session.WaitForSpyLine(kStopCommand, kStepWaitMs));
     ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"taskkill.exe").empty(); }, kStepWaitMs));
+
+    InstallToTypedRoute(window, route);
+    // The copy started into the folder the installer made, and waits.
+    ASSERT_TRUE(session.WaitForSpyLine(CopyLine(session.Kit().Root(), route), kStepWaitMs));
+    ASSERT_TRUE(FolderExists(installed));
+    ASSERT_TRUE(CopyFileTo(session.Kit().Product() + L"\\Morvane.exe", installed + L"\\Morvane.exe"));
     ChildProcess product;
     ASSERT_TRUE(product.Start(installed + L"\\Morvane.exe", L""));
     ASSERT_TRUE(WaitUntil([&] { return !msaa::VisibleWindows(product.Id()).empty(); }, kStepWaitMs));
+    ASSERT_TRUE(WriteFileBytes(control / L"release", ""));
 
-    InstallToTypedRoute(window, route);
     MessageBoxSeen notice;
     ASSERT_TRUE(WaitForMessageBox(session.Process().Id(), kNoticeTitle, kStepWaitMs, notice)) << "no message";
     EXPECT_FALSE(ElementOf(window, L"ID_BtnTryRightnow").Visible());
@@ -498,19 +604,67 @@ TEST_F(InstallerFlow, RunningProductFailsTheCopyThenAnotherClickInstalls)
     EXPECT_FALSE(FileExists(InstallLeftovers::DesktopLink()));
     EXPECT_EQ(LogLines(installed + L"\\Morvane.log"), std::vector<std::wstring>{L"version=1.0.0 args="})
         << "the product was started again";
-    EXPECT_EQ(ReadFileBytes(installed + L"\\user.dat"), "mine");
+    EXPECT_EQ(session.SpyLines(),
+              (std::vector<std::wstring>{kStopCommand, CopyLine(session.Kit().Root(), route)}));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
+}
 
-    product.Kill();
-    ASSERT_TRUE(product.WaitForExit(kStepWaitMs));
-    ASSERT_TRUE(DeleteFileW((installed + L"\\Morvane.log").c_str()));
+namespace {
+
+// Folders where the desktop and Start-menu shortcut files belong, so that
+// neither can be saved; removed at the end.
+class BlockedShortcuts {
+public:
+    BlockedShortcuts()
+    {
+        for (const std::wstring& link : Links())
+            CreateFolders(link);
+    }
+    ~BlockedShortcuts()
+    {
+        for (const std::wstring& link : Links())
+            RemoveTree(link);
+    }
+    BlockedShortcuts(const BlockedShortcuts&) = delete;
+    BlockedShortcuts& operator=(const BlockedShortcuts&) = delete;
+
+private:
+    static std::vector<std::wstring> Links()
+    {
+        return {InstallLeftovers::DesktopLink(), InstallLeftovers::StartMenuLink()};
+    }
+};
+
+}  // namespace
+
+// Neither shortcut can be saved: the install finishes all the same, the
+// Start-menu failure is in install.log beside the product, and the last
+// button starts the product by its own path with "-a a".
+TEST_F(InstallerFlow, ShortcutsThatCannotBeSavedDoNotStopTheInstall)
+{
+    InstallLeftovers leftovers(kDefaultRoute);
+    BlockedShortcuts blocked;
+    InstallerSession session;
+    HWND window = OpenInstaller(session);
+    ASSERT_NE(window, nullptr) << "no installer window";
+    ASSERT_TRUE(AcceptLicence(window));
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnQuickInstall"));
     ASSERT_TRUE(WaitFor(window, L"ID_BtnTryRightnow", [](const msaa::Element& e) { return e.Visible(); },
-                        40000));
-    EXPECT_TRUE(ProductCopiedWhole(session.Kit().Product(), installed));
-    EXPECT_EQ(ReadFileBytes(installed + L"\\user.dat"), "mine");
-    const std::wstring copy = CopyLine(session.Kit().Root(), route);
-    EXPECT_EQ(session.SpyLines(), (std::vector<std::wstring>{kStopCommand, copy, copy}));
-    FinishAndExpectProductStarted(session, window, route);
+                        kFinishTimeoutMs));
+
+    const std::wstring installed = std::wstring(kDefaultRoute) + L"\\Vemora";
+    const std::vector<std::wstring> lines = LogLines(installed + L"\\install.log");
+    ASSERT_EQ(lines.size(), 1u) << ToUtf8(lines.empty() ? L"" : lines[0]);
+    const std::wregex line(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t创建开始菜单快捷方式\\t错误 0x[0-9A-F]{8}：.*");
+    EXPECT_TRUE(std::regex_match(lines[0], line)) << ToUtf8(lines[0]);
+
+    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+    EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
+    std::vector<std::wstring> expected = {L"version=1.0.0 args=-a a"};
+    EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == expected; }, kStepWaitMs))
+        << "the product did not log its start with -a a";
+    EXPECT_TRUE(FolderExists(InstallLeftovers::DesktopLink()));
 }
 
 // A copy slower than the count (held until the test lets it go): 99 % while

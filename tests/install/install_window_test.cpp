@@ -1,7 +1,10 @@
 // The installer's window class on the recording toolkit: set-up and bindings,
 // the accept box, the pages, the percentage ticks and the route box. The
 // commands it starts are real (the test prefix's spy tools record them).
+#include "copy_verification.h"
+#include "folder_security_fake.h"
 #include "install_location.h"
+#include "install_log.h"
 #include "install_window.h"
 #include "recording_toolkit.h"
 
@@ -10,6 +13,7 @@
 #include "msaa_client.h"
 #include "test_files.h"
 
+#include "common/registry_calls.h"
 #include "common/scoped_handle.h"
 #include "common/window_frame.h"
 
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 #include <thread>
 
 namespace rt = recording_toolkit;
@@ -364,6 +369,8 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
 
 TEST_F(InstallRun, SecondInstallClickGoesOnCountingFromWhereItWas)
 {
+    // The folder the first click made, as Windows reports it (Wine: the Unix user).
+    ScopedFolderReplies administrators({L"BA"});
     rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
     for (int k = 1; k <= 3; ++k)
         Tick();
@@ -405,6 +412,8 @@ TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
 // the count starts over, and what the route held stays.
 TEST_F(InstallRun, FailedCopyTellsAndGoesBackToTheFirstPage)
 {
+    // An earlier installation's folder, which administrators own.
+    ScopedFolderReplies administrators({L"BA"});
     const std::wstring earlier = Installed() + L"\\Morvane.exe";
     CreateFolders(Installed());
     ASSERT_TRUE(WriteFileBytes(earlier, "earlier version"));
@@ -449,6 +458,115 @@ TEST_F(InstallRun, RouteOutsideTheCodePageIsRefusedWhereTheUserIs)
     EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
     EXPECT_TRUE(NoCopyStarted(SpyLog()));
     EXPECT_TRUE(FolderEntries(m_route.Path()).empty());
+}
+
+namespace {
+
+struct FolderRefusalCase {
+    const char* name;
+    bool fileInItsPlace;  // a file named Vemora where the folder belongs
+    FolderReplies replies;
+    std::wstring (*text)(const std::wstring& productFolder);
+};
+void PrintTo(const FolderRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+class ProductFolderRefused : public InstallRun, public testing::WithParamInterface<FolderRefusalCase> {};
+
+}  // namespace
+
+// A product folder that is there and not the administrators' own folder:
+// refused where the user is, before anything is copied, and left as it was.
+TEST_P(ProductFolderRefused, IsToldAndNothingIsCopied)
+{
+    DeleteFileW(BinFile(L"Vemora\\InstallTime.txt").c_str());
+    const std::wstring planted = GetParam().fileInItsPlace ? Installed() : Installed() + L"\\planted.dll";
+    CreateFolders(FolderOf(planted));
+    ASSERT_TRUE(WriteFileBytes(planted, "theirs"));
+    ScopedFolderReplies replies(GetParam().replies);
+    rt::ClearCalls();
+    {
+        NoticeAnswer answer;
+        rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
+        ExpectNotice(answer.Result(), GetParam().text(Installed()));
+    }
+    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
+    EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
+    EXPECT_TRUE(NoCopyStarted(SpyLog()));
+    EXPECT_EQ(ReadFileBytes(planted), "theirs");
+    if (!GetParam().fileInItsPlace)
+        EXPECT_EQ(FolderEntries(Installed()), std::vector<std::wstring>{L"planted.dll"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ProductFolderRefused,
+    testing::Values(
+        FolderRefusalCase{"OwnedByAUser", false, {L"S-1-5-21-1004336348-1177238915-682003330-1001"},
+                          [](const std::wstring& f) {
+                              return L"安装位置不安全：" + f + L" 不是由管理员创建的，请选择其他安装位置。";
+                          }},
+        FolderRefusalCase{"JunctionOwnedByAdministrators", false, {L"BA", FILE_ATTRIBUTE_REPARSE_POINT},
+                          [](const std::wstring& f) {
+                              return L"安装位置不安全：" + f +
+                                     L" 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。";
+                          }},
+        FolderRefusalCase{"FileInItsPlace", true, {L"BA"},
+                          [](const std::wstring& f) {
+                              return L"安装位置不可用：" + f + L" 是一个文件，不是文件夹，请选择其他安装位置。";
+                          }}),
+    [](const testing::TestParamInfo<FolderRefusalCase>& info) { return info.param.name; });
+
+namespace {
+
+LSTATUS WINAPI CreateKeyDenied(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, const LPSECURITY_ATTRIBUTES, PHKEY,
+                               LPDWORD)
+{
+    return ERROR_ACCESS_DENIED;
+}
+
+// The uninstall entry's key cannot be made, for one scope.
+class ScopedRegistryDenial {
+public:
+    ScopedRegistryDenial()
+    {
+        RegistryCalls denied = Registry().Platform();
+        denied.RegCreateKeyExW = CreateKeyDenied;
+        m_previous = Registry().Replace(denied);
+    }
+    ~ScopedRegistryDenial() { Registry().Replace(m_previous); }
+    ScopedRegistryDenial(const ScopedRegistryDenial&) = delete;
+    ScopedRegistryDenial& operator=(const ScopedRegistryDenial&) = delete;
+
+private:
+    RegistryCalls m_previous = {};
+};
+
+}  // namespace
+
+// Without administrator rights the uninstall entry cannot be written: the
+// install still finishes, and install.log beside the product says why.
+TEST_F(InstallRun, FailedUninstallEntryStillFinishesAndIsLogged)
+{
+    ScopedRegistryDenial denial;
+    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+    TickTo99();
+    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
+    Tick();
+    EXPECT_TRUE(rt::IsShown(L"ID_BtnTryRightnow"));
+    EXPECT_TRUE(ProductCopiedWhole(BinFile(L"Vemora"), Installed()));
+
+    const std::vector<std::wstring> lines = LogLines(Installed() + L"\\install.log");
+    ASSERT_EQ(lines.size(), 1u);
+    std::wsmatch parts;
+    ASSERT_TRUE(std::regex_match(lines[0], parts, std::wregex(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t(.*)")))
+        << ToUtf8(lines[0]);
+    EXPECT_EQ(parts[1].str(), L"写入卸载项\t" + FailureReason(ERROR_ACCESS_DENIED)) << ToUtf8(lines[0]);
 }
 
 TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)

@@ -262,6 +262,31 @@ bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs)
     return RunGuarded<Tree>([window](Tree& t) { return ReadTree(window, t); }, tree, timeoutMs);
 }
 
+bool ControlNames(HWND window, std::vector<std::wstring>& names, DWORD timeoutMs)
+{
+    return RunGuarded<std::vector<std::wstring>>(
+        [window](std::vector<std::wstring>& found) {
+            for (HWND control = GetWindow(window, GW_CHILD); control != nullptr;
+                 control = GetWindow(control, GW_HWNDNEXT)) {
+                AccessibleRef client;
+                if (!IsWindowVisible(control) ||
+                    FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                      reinterpret_cast<void**>(client.GetAddressOf()))))
+                    continue;
+                VARIANT self;
+                self.vt = VT_I4;
+                self.lVal = CHILDID_SELF;
+                BSTR name = nullptr;
+                client->get_accName(self, &name);
+                const std::wstring text = TakeText(name);
+                if (!text.empty())
+                    found.push_back(text);
+            }
+            return true;
+        },
+        names, timeoutMs);
+}
+
 bool DoDefaultAction(HWND window, const std::wstring& idName, DWORD timeoutMs)
 {
     int unused = 0;

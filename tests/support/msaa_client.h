@@ -62,6 +62,10 @@ HWND WaitForTopWindow(const WindowQuery& query, DWORD timeoutMs, DWORD stepMs = 
 std::wstring WindowText(HWND window);
 
 bool Snapshot(HWND window, Tree& tree, DWORD timeoutMs = kStepWaitMs);
+// The names of a standard window's visible controls (a message box's text and
+// buttons), each read through its own accessible client object, in window
+// order; controls without a name are left out.
+bool ControlNames(HWND window, std::vector<std::wstring>& names, DWORD timeoutMs = kStepWaitMs);
 // The element's default action (a click for buttons and check boxes, the
 // focus for an edit). The window carries it out after the call returns.
 bool DoDefaultAction(HWND window, const std::wstring& idName, DWORD timeoutMs = kStepWaitMs);

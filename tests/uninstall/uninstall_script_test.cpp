@@ -109,8 +109,9 @@ std::vector<std::wstring> FoldersBelow(const std::wstring& folder, const std::ws
 }
 
 // A product folder as the installer and an update leave it: the kit's
-// "Vemora" copied to the route, plus the install-time record the installer
-// writes into it and the package and old image the updater leaves there.
+// "Vemora" copied to the route, plus the install-time record and the log the
+// installer writes into it and the package and old image the updater leaves
+// there.
 struct Installation {
     explicit Installation(const std::wstring& routeName)
         : route(temp / routeName), product(route + L"\\Vemora")
@@ -118,6 +119,7 @@ struct Installation {
         CreateFolders(product);
         CopyTree(BuiltKitFolder() + L"\\Vemora", product);
         WriteFileBytes(product + L"\\InstallTime.txt", "installtime 1700000000\r\n");
+        WriteFileBytes(product + L"\\install.log", "2026-12-13 01:00:00\t写入卸载项\t错误 5\r\n");
         WriteFileBytes(product + L"\\update.zip", "the downloaded package");
         WriteFileBytes(product + L"\\update.exe.old", "MZ the updater's old image");
         kitFiles = FilesBelow(product);
@@ -305,7 +307,7 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     }
     std::vector<std::wstring> expected = FilesBelow(kitProduct);
     expected.erase(std::remove(expected.begin(), expected.end(), L"Uninstall.bat"), expected.end());
-    expected.insert(expected.end(), {L"InstallTime.txt", L"update.zip", L"update.exe.old"});
+    expected.insert(expected.end(), {L"InstallTime.txt", L"install.log", L"update.zip", L"update.exe.old"});
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);

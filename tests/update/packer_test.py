@@ -220,7 +220,7 @@ class PackageContents(PublisherFolders):
             "文档/说明.txt": b"readme",
         })
         expected_files = ["InstallTime.txt", "Morvane.exe", "data\\a.txt", "data\\deep\\b.txt",
-                          "data\\old\\x.txt", "delskin.bat", "old.dll", "tallmere.cnf", "update.exe.old", "update.zip", "文档\\说明.txt", "新.txt"]
+                          "data\\old\\x.txt", "delskin.bat", "install.log", "old.dll", "tallmere.cnf", "update.exe.old", "update.zip", "文档\\说明.txt", "新.txt"]
         expected_folders = ["文档", "data\\old", "data\\deep", "data"]
 
         self.make_package()
@@ -324,7 +324,7 @@ class KitUninstallScript(unittest.TestCase):
                 with open(script_path, "rb") as file:
                     script = file.read()
                 self.assertEqual(listed_names(script, "ascii"), (
-                    ["InstallSkin\\ClickInstall.xml", "InstallTime.txt", "Morvane.exe", "mainSkin\\a\\b.xml",
+                    ["InstallSkin\\ClickInstall.xml", "InstallTime.txt", "Morvane.exe", "install.log", "mainSkin\\a\\b.xml",
                      "mainSkin\\resource.xml", "update.exe", "update.exe.old", "update.zip"],
                     ["mainSkin\\a", "mainSkin", "InstallSkin"]))
                 self.assertEqual(without_lists(script), template_lines())

@@ -1,0 +1,7 @@
+#include "registry_calls.h"
+
+ReplaceableCalls<RegistryCalls>& Registry()
+{
+    static ReplaceableCalls<RegistryCalls> table({&::RegCreateKeyExW, &::RegOpenKeyExW, &::RegSetValueExW});
+    return table;
+}
