@@ -10,8 +10,11 @@
 
 namespace {
 
-// "data//sub/" as the program folder names it: "data\sub".
-std::wstring ItemName(const wchar_t* entryName)
+const wchar_t kManifestName[] = L"update.manifest";
+
+}  // namespace
+
+std::wstring PackageItemName(const wchar_t* entryName)
 {
     std::wstring name;
     for (const wchar_t* p = entryName; *p != L'\0'; ++p) {
@@ -23,6 +26,14 @@ std::wstring ItemName(const wchar_t* entryName)
         name.pop_back();
     return name;
 }
+
+bool IsPackageManifest(const std::wstring& itemName)
+{
+    return CompareStringOrdinal(itemName.c_str(), static_cast<int>(itemName.size()), kManifestName,
+                                -1, TRUE) == CSTR_EQUAL;
+}
+
+namespace {
 
 // Windows file names compare without case.
 std::wstring CaseKey(std::wstring name)
@@ -64,7 +75,7 @@ int32_t ReadItem(HARCHIVE archive, int32_t index, PackageItem& item)
     int32_t result = GetEntry(archive, index, entry);
     if (result != ArcOk)
         return result;
-    item = PackageItem{ItemName(entry.name), (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0};
+    item = PackageItem{PackageItemName(entry.name), (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0};
     EntryCheck check = {};
     if (!item.folder && (result = GetEntryCheck(archive, index, check)) == ArcOk) {
         item.size = check.size;
@@ -86,7 +97,8 @@ int32_t ListPackageItems(const std::wstring& archivePath, std::vector<PackageIte
     for (int32_t index = 0; result == ArcOk && index < count.index; ++index) {
         PackageItem item;
         result = ReadItem(archive, index, item);
-        if (result == ArcOk && !item.name.empty())  // empty: the package's top itself
+        // Empty: the package's top itself.
+        if (result == ArcOk && !item.name.empty() && !IsPackageManifest(item.name))
             items.push_back(std::move(item));
     }
     CloseArchive(archive);
