@@ -67,7 +67,7 @@ make_product() {  # folder, file count, megabytes
 make_package() {  # name, file count, megabytes
   say "writing package $1: $2 files, $3 MB"
   make_product "$work/$1-product" "$2" "$3"
-  python3 "$root/scripts/make-update-zip.py" "$work/$1-product" "$work/$1.zip" >/dev/null
+  python3 "$root/scripts/make-update-zip.py" "$work/$1-product" "$work/$1.zip" --release 2 >/dev/null
   rm -rf "$work/$1-product"
 }
 
@@ -126,7 +126,7 @@ rm -f "$work"/*.zip
 
 say "writing an installed product and its package: 2000 files, 200 MB"
 make_product "$work/installed" 2000 200
-python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" >/dev/null
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" --release 2 >/dev/null
 install_step() {  # mode: updater or plain
   rm -rf "$work/inst"
   cp -r "$work/installed" "$work/inst"
@@ -149,7 +149,7 @@ record install.plain "$(median "${plain[@]}")"
 rm -rf "$work/inst" "$work/install.zip"
 
 say "the same product as a signed package: its check, $repeat times, beside its unpacking"
-python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/signed.zip" \
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/signed.zip" --release 2 \
   --key "$root/tests/update/keys/test-private.pem" >/dev/null
 wsigned=$(winpath "$work/signed.zip")
 checked=() unpacked=() hashed=()

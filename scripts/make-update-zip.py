@@ -36,7 +36,6 @@ import os
 import re
 import struct
 import sys
-import time
 import zipfile
 import zlib
 
@@ -48,13 +47,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 KIT_DELSKIN = os.path.join(HERE, "..", "kit", "Vemora", "delskin.bat")
 MACHINE_NAMES = re.compile(r"installtime\.txt|update\.zip|skin|update\.backup(\.[0-9]+)?"
                            r"|update\.exe\.old|update\.log|update\.manifest", re.IGNORECASE)
-# What the updater refuses in a name: characters Windows refuses, components
-# Windows would change (a trailing dot or blank), device names.
-REFUSED_CHARACTERS = re.compile(r'[\x00-\x1f:*?"<>|\\]')
-DEVICE_NAMES = re.compile(r"(con|prn|aux|nul|conin\$|conout\$|(com|lpt)[0-9\u00b9\u00b2\u00b3]) *",
-                          re.IGNORECASE)
-LONGEST_NAME = 259
 CONFIG_NAME = "tallmere.cnf"
+COMPRESSION = zipfile.ZIP_DEFLATED
 
 
 class CodePageZipInfo(zipfile.ZipInfo):
@@ -84,27 +78,13 @@ class PackingError(Exception):
     """A product folder that no package may be made of."""
 
 
-def refused_name(name):
-    """Why the updater would refuse the archive name, or None."""
-    if len(name.rstrip("/")) > LONGEST_NAME:
-        return "it is longer than the updater's paths allow"
-    for component in name.rstrip("/").split("/"):
-        if REFUSED_CHARACTERS.search(component):
-            return 'it holds a control character or one of : * ? " < > | \\'
-        if component.endswith((".", " ")):
-            return "a part of it ends in a dot or a blank, which Windows drops"
-        if DEVICE_NAMES.fullmatch(component.split(".")[0]):
-            return "it names a Windows device"
-    return None
-
-
 def checked_entry(path, name):
     """(path, name), unless the path is a link or the name one the updater
     refuses."""
     if os.path.islink(path):
         raise PackingError(f"{path} is a link: the packer never follows links "
                            "(replace it by the file or folder itself)")
-    why = refused_name(name)
+    why = update_manifest.refused_name(name)
     if why is not None:
         raise PackingError(f'"{name}" cannot go into a package: {why}')
     return path, name
@@ -161,7 +141,7 @@ def add_entry(archive, path, name, codepage, data):
     if name.endswith("/"):
         archive.writestr(info, b"")
         return None
-    info.compress_type = zipfile.ZIP_DEFLATED
+    info.compress_type = COMPRESSION
     if data is None:
         with open(path, "rb") as source:
             data = source.read()
@@ -171,8 +151,10 @@ def add_entry(archive, path, name, codepage, data):
 
 def add_manifest(archive, manifest):
     """The manifest as the last entry, stored, so its bytes lie in the file as
-    they are; returns where they start."""
-    info = zipfile.ZipInfo(update_manifest.MANIFEST_NAME, time.localtime()[:6])
+    they are, dated as the newest entry (the same tree packs the same);
+    returns where its local header starts."""
+    dates = [info.date_time for info in archive.infolist()]
+    info = zipfile.ZipInfo(update_manifest.MANIFEST_NAME, max(dates, default=(1980, 1, 1, 0, 0, 0)))
     info.compress_type = zipfile.ZIP_STORED
     archive.writestr(info, manifest)
     return info.header_offset

@@ -24,10 +24,32 @@ FILE_LINE = re.compile(r"file (0|[1-9][0-9]*) ([0-9a-f]{64}) (.+)")
 FOLDER_LINE = re.compile(r"folder (.+/)")
 RELEASE_LINE = re.compile(r"release ([1-9][0-9]{0,9})")
 LARGEST_RELEASE = 0xFFFFFFFF
+# What the updater refuses in a name: characters Windows refuses, components
+# Windows would change (a trailing dot or blank), device names.
+REFUSED_CHARACTERS = re.compile(r'[\x00-\x1f:*?"<>|\\]')
+DEVICE_NAMES = re.compile(r"(con|prn|aux|nul|conin\$|conout\$|(com|lpt)[0-9\u00b9\u00b2\u00b3]) *",
+                          re.IGNORECASE)
+LONGEST_NAME = 259
 
 
 class ManifestError(Exception):
     """A manifest that does not read as one."""
+
+
+def refused_name(name):
+    """Why the updater would refuse the archive name ("/"-separated, a
+    folder's with its trailing "/"), or None."""
+    bare = name[:-1] if name.endswith("/") else name
+    if not bare or len(bare) > LONGEST_NAME:
+        return "it is empty or longer than the updater's paths allow"
+    for component in bare.split("/"):
+        if component in ("", ".", "..") or component.endswith((".", " ")):
+            return "a part of it is empty, or ends in a dot or a blank, which Windows drops"
+        if REFUSED_CHARACTERS.search(component):
+            return 'it holds a control character or one of : * ? " < > | \\'
+        if DEVICE_NAMES.fullmatch(component.split(".")[0]):
+            return "it names a Windows device"
+    return None
 
 
 def manifest_bytes(release, items):

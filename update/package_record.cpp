@@ -68,7 +68,6 @@ RecordRead ReadPackageRecord(HANDLE package, PackageRecord& record, std::string&
         reason = "signature missing";
         return RecordRead::Missing;
     }
-    const uint64_t centralDirectoryAt = Le32(tail + 16);
     record.release = Le32(comment + 8);
     record.manifestAt = Le64(comment + 12);
     record.manifestLength = Le32(comment + 20);
@@ -76,11 +75,9 @@ RecordRead ReadPackageRecord(HANDLE package, PackageRecord& record, std::string&
     std::memcpy(record.header.data(), comment, kRecordHeaderBytes);
     std::memcpy(record.signature.data(), comment + kRecordHeaderBytes, record.signature.size());
     record.archiveBytes = size - kTailBytes + kCommentLengthAt;
-    // The manifest lies among the entries, before the central directory.
-    if (record.release == 0 || record.manifestLength == 0 ||
-        record.manifestLength > kLargestManifest || record.manifestAt > centralDirectoryAt ||
-        centralDirectoryAt - record.manifestAt < record.manifestLength) {
-        reason = "signature record: impossible release number or manifest place";
+    // Where the manifest lies is signed; reading it there is its check.
+    if (record.release == 0 || record.manifestLength == 0 || record.manifestLength > kLargestManifest) {
+        reason = "signature record: impossible release number or manifest length";
         return RecordRead::Malformed;
     }
     return RecordRead::Found;
