@@ -173,7 +173,7 @@ int FullCheck(const wchar_t* zip, const wchar_t* folder)
     bool valid = package && VerifyPackage(package.Get(), *PinnedUpdateKey(), 0, manifest, reason);
     const double checked = watch.Seconds();
     CPackageUnpacker unpacker;
-    valid = valid && unpacker.UnzipPackage(folder, zip);
+    valid = valid && unpacker.UnzipPackage(folder, zip, true);
     const double unpacked = watch.Seconds();
     valid = valid && StagingMatchesManifest(folder, manifest, unpacker.Written(), reason);
     const double total = watch.Seconds();

@@ -47,9 +47,10 @@ int CUpdateMain::OnBtnInstallUpdate(BOOL* pbHandled)
     return 0;
 }
 
+// The files' hashes are needed only to hold them against a signed manifest.
 bool CUpdateMain::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
 {
-    return m_unpacker.UnzipPackage(folder, archive);
+    return m_unpacker.UnzipPackage(folder, archive, m_updateKey.has_value());
 }
 
 void CUpdateMain::InstallPackage()

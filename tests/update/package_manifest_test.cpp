@@ -80,7 +80,7 @@ public:
         return manifest;
     }
 
-    bool Unpack() { return m_unpacker.UnzipPackage(Staging(), m_path); }
+    bool Unpack() { return m_unpacker.UnzipPackage(Staging(), m_path, true); }
     const CPackageUnpacker& Unpacker() const { return m_unpacker; }
 
     // "" when the staging folder matches the manifest, else the reason.

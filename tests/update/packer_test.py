@@ -440,6 +440,58 @@ class VerifyUpdate(PublisherFolders):
         self.assertNotIn("Traceback", tampered.stderr + unsigned.stderr)
 
 
+class KitBuildKeyChoice(unittest.TestCase):
+    """The kit's build pins the update key it is given, a development key
+    only when asked, and stops or warns otherwise."""
+
+    def choose(self, **settings):
+        command = ["cmake"] + [f"-D{k}={v}" for k, v in settings.items()] + [
+            "-P", os.path.join(ROOT, "cmake", "update_key_choice.cmake")]
+        return subprocess.run(command, capture_output=True, text=True)
+
+    def test_stops_without_a_key_and_warns_when_unsigned(self):
+        stopped = self.choose(KIT_UPDATE_PUBLIC_KEY="", KIT_UPDATE_UNSIGNED="OFF")
+        self.assertNotEqual(stopped.returncode, 0)
+        for advice in ["no public key was given", "make update-keys", "KIT_UPDATE_PUBLIC_KEY=",
+                       "KIT_UPDATE_UNSIGNED=1"]:
+            self.assertIn(advice, stopped.stderr)
+
+        unsigned = self.choose(KIT_UPDATE_UNSIGNED="ON")
+        self.assertEqual(unsigned.returncode, 0, unsigned.stderr)
+        self.assertIn("CMake Warning", unsigned.stderr)
+        self.assertIn("installs UNSIGNED packages", unsigned.stderr)
+        self.assertIn("pinned key: ''", unsigned.stdout)
+
+        key = os.path.join(KEYS, "test-public.pem")
+        given = self.choose(KIT_UPDATE_PUBLIC_KEY=key, KIT_UPDATE_UNSIGNED="ON")
+        self.assertEqual(given.returncode, 0, given.stderr)
+        self.assertIn(f"pinned key: '{key}'", given.stdout)
+        self.assertNotIn("Warning", given.stderr)
+
+    def test_makes_a_development_pair_once_when_asked(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = os.path.join(work, "dev-update-keys")
+            for _ in range(2):
+                dev = self.choose(KIT_UPDATE_DEV_KEY="ON", KIT_UPDATE_DEV_KEY_FOLDER=folder)
+                self.assertEqual(dev.returncode, 0, dev.stderr)
+                self.assertIn("DEVELOPMENT key", dev.stdout)
+                self.assertIn(f"pinned key: '{folder}/update-public.pem'", dev.stdout)
+                if _ == 0:
+                    pair = read_tree(folder)
+            self.assertEqual(read_tree(folder), pair)  # never made again
+
+    def test_make_kit_refuses_a_kit_pinning_the_development_key(self):
+        with tempfile.TemporaryDirectory() as build:
+            with open(os.path.join(build, "CMakeCache.txt"), "w") as cache:
+                cache.write("KIT_UPDATE_PUBLIC_KEY:FILEPATH=\nKIT_UPDATE_DEV_KEY:BOOL=ON\n")
+            environment = {k: v for k, v in os.environ.items() if k != "KIT_UPDATE_DEV_KEYS"}
+            refused = subprocess.run(["bash", os.path.join(ROOT, "scripts", "make-kit.sh"), build],
+                                     capture_output=True, text=True, env=environment)
+            self.assertNotEqual(refused.returncode, 0)
+            self.assertIn("make update-keys", refused.stderr)
+            self.assertIn("KIT_UPDATE_UNSIGNED=1 make kit", refused.stderr)
+
+
 class UpdateKeys(unittest.TestCase):
     def test_makes_a_p256_pair_once_and_never_overwrites_it(self):
         with tempfile.TemporaryDirectory() as work:

@@ -24,7 +24,8 @@ int32_t CheckFreeSpace(HARCHIVE archive, const std::wstring& folder)
 
 }  // namespace
 
-bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
+bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstring& archive,
+                                    bool hashFiles)
 {
     m_written.clear();
     if (folder.empty() || archive.empty())
@@ -50,8 +51,10 @@ bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstri
         UnpackedFile file{PackageItemName(m_archiveEntry.name), {}};
         if (IsPackageManifest(file.name))
             continue;
-        m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name, &file.digest);
-        if (m_nArchiveResult == ArcOk && (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name,
+                                        hashFiles ? &file.digest : nullptr);
+        if (hashFiles && m_nArchiveResult == ArcOk &&
+            (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             m_written.push_back(std::move(file));
     }
     CloseArchive(m_hArchive);

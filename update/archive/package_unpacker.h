@@ -16,10 +16,12 @@ struct UnpackedFile {
 class CPackageUnpacker {
 public:
     // True when every entry but the package's manifest was extracted below
-    // the folder; what was written before a failure stays.
-    bool UnzipPackage(const std::wstring& folder, const std::wstring& archive);
-    // The files the last UnzipPackage wrote, in order: a name written twice
-    // is there twice, the later one on disk.
+    // the folder; what was written before a failure stays. With hashFiles,
+    // each file's SHA-256 is computed as it is written, for Written().
+    bool UnzipPackage(const std::wstring& folder, const std::wstring& archive,
+                      bool hashFiles = false);
+    // The files the last UnzipPackage that hashed wrote, in order: a name
+    // written twice is there twice, the later one on disk.
     const std::vector<UnpackedFile>& Written() const { return m_written; }
     static bool FolderExists(const std::wstring& path);
     static bool CreateFolderTree(const std::wstring& path);
