@@ -85,13 +85,6 @@ bool ParseItem(const std::string& line, ManifestItem& item)
            ParseName(line.substr(sizeEnd + 66), false, item.name);
 }
 
-std::wstring CaseKey(std::wstring name)
-{
-    if (!name.empty())
-        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
-    return name;
-}
-
 }  // namespace
 
 std::string NameForLog(const std::wstring& name)
@@ -128,7 +121,7 @@ bool ParseManifest(const std::string& text, PackageManifest& manifest, std::stri
             reason = "manifest: unreadable line " + std::to_string(i + 1);
             return false;
         }
-        if (!seen.insert(CaseKey(item.name)).second) {
+        if (!seen.insert(PackageNameKey(item.name)).second) {
             reason = "manifest: " + NameForLog(item.name) + " is listed twice";
             return false;
         }

@@ -1,5 +1,6 @@
 #include "staging_check.h"
 
+#include "archive/package_items.h"
 #include "common/scoped_handle.h"
 
 #include <windows.h>
@@ -9,22 +10,15 @@
 
 namespace {
 
-std::wstring CaseKey(std::wstring name)
-{
-    if (!name.empty())
-        CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
-    return name;
-}
-
 class StagingWalk {
 public:
     StagingWalk(const PackageManifest& manifest, const std::vector<UnpackedFile>& written)
         : m_manifest(manifest)
     {
         for (size_t i = 0; i < manifest.items.size(); ++i)
-            m_listed.emplace(CaseKey(manifest.items[i].name), i);
+            m_listed.emplace(PackageNameKey(manifest.items[i].name), i);
         for (const UnpackedFile& file : written)
-            m_digests[CaseKey(file.name)] = file.digest;  // the later write is on disk
+            m_digests[PackageNameKey(file.name)] = file.digest;  // the later write is on disk
     }
 
     // Every entry below the folder; stops at the first that is not listed
@@ -65,7 +59,7 @@ public:
 private:
     bool Matches(const std::wstring& relative, bool isFolder, uint64_t size, std::string& reason)
     {
-        const std::wstring key = CaseKey(relative);
+        const std::wstring key = PackageNameKey(relative);
         const auto listed = m_listed.find(key);
         if (listed == m_listed.end()) {
             reason = "manifest: " + NameForLog(relative) + " is not in it";

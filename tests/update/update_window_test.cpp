@@ -68,6 +68,8 @@ class UpdaterSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No release number an earlier test recorded decides this one.
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
         rt::Reset(kUpdaterIds);
         g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
         m_updater.InitElements();

@@ -33,15 +33,14 @@ bool IsPackageManifest(const std::wstring& itemName)
                                 -1, TRUE) == CSTR_EQUAL;
 }
 
-namespace {
-
-// Windows file names compare without case.
-std::wstring CaseKey(std::wstring name)
+std::wstring PackageNameKey(std::wstring name)
 {
     if (!name.empty())
         CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
     return name;
 }
+
+namespace {
 
 // A name that comes twice was written twice; the disk holds the later one.
 // Found through hashes of the names, so thousands of names are not copied.
@@ -49,12 +48,12 @@ void KeepLastOfEachName(std::vector<PackageItem>& items)
 {
     std::vector<std::pair<size_t, size_t>> hashes;  // (hash of the name, index)
     for (size_t i = 0; i < items.size(); ++i)
-        hashes.emplace_back(std::hash<std::wstring>()(CaseKey(items[i].name)), i);
+        hashes.emplace_back(std::hash<std::wstring>()(PackageNameKey(items[i].name)), i);
     std::sort(hashes.begin(), hashes.end());
     std::vector<bool> dropped(items.size(), false);
     for (size_t i = 0; i + 1 < hashes.size(); ++i) {
         for (size_t j = i + 1; j < hashes.size() && hashes[j].first == hashes[i].first; ++j) {
-            if (CaseKey(items[hashes[i].second].name) == CaseKey(items[hashes[j].second].name))
+            if (PackageNameKey(items[hashes[i].second].name) == PackageNameKey(items[hashes[j].second].name))
                 dropped[hashes[i].second] = true;  // a later one of the same name follows
         }
     }

@@ -17,6 +17,9 @@ struct PackageItem {
 // "data//sub/" as the program folder names it: "data\sub".
 std::wstring PackageItemName(const wchar_t* entryName);
 
+// A name as Windows compares it (without case), for maps and sets of names.
+std::wstring PackageNameKey(std::wstring name);
+
 // The package's own manifest, its last entry: never unpacked or copied.
 bool IsPackageManifest(const std::wstring& itemName);
 
