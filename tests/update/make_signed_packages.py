@@ -46,9 +46,9 @@ PICTURE = "data/zz-skin.png"
 def load_packer(path):
     scripts = os.path.dirname(os.path.abspath(path))
     sys.path.insert(0, scripts)
-    spec = importlib.util.spec_from_file_location("make_update_zip", path)
-    packer = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(packer)
+    location = importlib.util.spec_from_file_location("make_update_zip", path)
+    packer = importlib.util.module_from_spec(location)
+    location.loader.exec_module(packer)
     return packer
 
 
