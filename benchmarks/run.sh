@@ -9,9 +9,12 @@
 #   the install step: the updater's click on "安装更新" to "安装完成" on a
 #     200 MB, 2,000-file package over a product folder holding the same
 #     files, against the same unpacking and Xcopy without the backup and the
-#     check (the finish at the first tick from the 21st after the copy);
-#   the signature check: the updater's check of that product as a signed
-#     package, beside unpacking it and beside sha256sum of the file;
+#     check (the finish at the first tick from the 21st after the copy), and
+#     the same click with the bench's key pinned on the product's signed
+#     package, every check included, against an updater without a key;
+#   the full check: the updater's check of that product as a signed package
+#     (tail, signature, manifest, unpacking with hashes, the staging folder
+#     against the manifest), beside unpacking it and sha256sum of the file;
 #   the download: the updater's DownloadPackage on its own window, against
 #     URLDownloadToFileW with an empty callback, and against curl;
 #   start-up: each program of the kit from process creation to the end of
