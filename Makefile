@@ -2,7 +2,11 @@
 # installer under Wine) and `make test` (set up, build, run every test).
 BUILD ?= $(CURDIR)/build
 
-.PHONY: all setup build test run kit screenshots bench hostile update-zip update-keys clean
+.PHONY: all setup build test run kit screenshots bench hostile update-zip update-keys verify-update clean
+
+# Without KIT_UPDATE_PUBLIC_KEY the build pins a development key pair made
+# under $(BUILD); only these targets lay out a kit with it.
+run screenshots bench: export KIT_UPDATE_DEV_KEYS = 1
 
 all: build
 
@@ -32,10 +36,15 @@ hostile: build
 	bash scripts/run-tests.sh $(BUILD) -L hostile
 
 # Publishing an update (README, "Publishing a signed update"):
-#   make update-zip PRODUCT=<product folder> [OUT=<file>] [KEY=<private key PEM>] [WITH_CONFIG=1]
+#   make update-zip PRODUCT=<product folder> RELEASE=<N> [OUT=<file>] [KEY=<private key PEM>] [WITH_CONFIG=1]
+#   make verify-update PACKAGE=<update.zip> PUBLIC_KEY=<public key PEM> [INSTALLED_RELEASE=<N>]
 update-zip:
 	python3 scripts/make-update-zip.py "$(PRODUCT)" "$(or $(OUT),dist/update.zip)" \
-	  $(if $(KEY),--key "$(KEY)") $(if $(filter 1,$(WITH_CONFIG)),--with-config)
+	  --release "$(RELEASE)" $(if $(KEY),--key "$(KEY)") $(if $(filter 1,$(WITH_CONFIG)),--with-config)
+
+verify-update:
+	python3 scripts/verify-update.py "$(PACKAGE)" "$(PUBLIC_KEY)" \
+	  $(if $(INSTALLED_RELEASE),--installed-release "$(INSTALLED_RELEASE)")
 
 # The vendor's signing key pair, kept outside the repository:
 #   make update-keys [KEYS=<folder>]

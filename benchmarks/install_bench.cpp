@@ -2,8 +2,11 @@
 // own window (mainSkin beside this program), "update.zip" beside it, and the
 // program's folder as the product folder. Times the click on "安装更新" to
 // the finish ("安装完成"), the install animation's timer running through the
-// message loop as in the updater.
-//   install_bench updater
+// message loop as in the updater: as a kit built with KIT_UPDATE_UNSIGNED=ON
+// runs it (no checks of the package), or with the bench's key pinned, every
+// check of a signed package included (tail, signature, manifest, the hashes
+// computed while unpacking, the staging folder against the manifest).
+//   install_bench updater|signed
 // Or, as the reference, the unverified copy alone: the unpacking, then the
 // same Xcopy, the finish at the first 200 ms tick from the 21st on at which
 // the copy has ended.
@@ -15,6 +18,7 @@
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
 #include "update/update_install.h"
+#include "update/update_key.h"
 #include "update/update_window.h"
 #include "updater_bench_window.h"
 
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,11 +51,11 @@ bool RunUntilFinished(CUpdateMain& updater, DWORD timeoutMs)
     return true;
 }
 
-double TimeUpdaterInstall()
+double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
 {
     CoInitialize(nullptr);
     XInitXCGUI(0);
-    CUpdateMain updater;
+    CUpdateMain updater(key);
     if (!ShowUpdaterWindow(updater)) {
         std::fprintf(stderr, "install_bench: the updater's skin did not load\n");
         return -1;
@@ -99,11 +104,13 @@ double TimePlainCopy()
 int wmain(int argc, wchar_t** argv)
 {
     const std::wstring mode = argc == 2 ? argv[1] : L"";
-    if (mode != L"updater" && mode != L"plain") {
-        std::fprintf(stderr, "usage: install_bench updater|plain\n");
+    if (mode != L"updater" && mode != L"signed" && mode != L"plain") {
+        std::fprintf(stderr, "usage: install_bench updater|signed|plain\n");
         return 2;
     }
-    const double seconds = mode == L"updater" ? TimeUpdaterInstall() : TimePlainCopy();
+    const double seconds = mode == L"plain"     ? TimePlainCopy()
+                           : mode == L"signed" ? TimeUpdaterInstall(PinnedUpdateKey())
+                                               : TimeUpdaterInstall(std::nullopt);
     if (seconds < 0)
         return 1;
     std::printf("RESULT seconds %.6f\n", seconds);

@@ -9,9 +9,12 @@
 #   the install step: the updater's click on "安装更新" to "安装完成" on a
 #     200 MB, 2,000-file package over a product folder holding the same
 #     files, against the same unpacking and Xcopy without the backup and the
-#     check (the finish at the first tick from the 21st after the copy);
-#   the signature check: the updater's check of that product as a signed
-#     package, beside unpacking it and beside sha256sum of the file;
+#     check (the finish at the first tick from the 21st after the copy), and
+#     the same click with the bench's key pinned on the product's signed
+#     package, every check included, against an updater without a key;
+#   the full check: the updater's check of that product as a signed package
+#     (tail, signature, manifest, unpacking with hashes, the staging folder
+#     against the manifest), beside unpacking it and sha256sum of the file;
 #   the download: the updater's DownloadPackage on its own window, against
 #     URLDownloadToFileW with an empty callback, and against curl;
 #   start-up: each program of the kit from process creation to the end of
@@ -67,7 +70,7 @@ make_product() {  # folder, file count, megabytes
 make_package() {  # name, file count, megabytes
   say "writing package $1: $2 files, $3 MB"
   make_product "$work/$1-product" "$2" "$3"
-  python3 "$root/scripts/make-update-zip.py" "$work/$1-product" "$work/$1.zip" >/dev/null
+  python3 "$root/scripts/make-update-zip.py" "$work/$1-product" "$work/$1.zip" --release 2 >/dev/null
   rm -rf "$work/$1-product"
 }
 
@@ -126,38 +129,43 @@ rm -f "$work"/*.zip
 
 say "writing an installed product and its package: 2000 files, 200 MB"
 make_product "$work/installed" 2000 200
-python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" >/dev/null
-install_step() {  # mode: updater or plain
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/install.zip" --release 2 >/dev/null
+python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/signed.zip" --release 2 \
+  --key "$root/tests/update/keys/test-private.pem" >/dev/null
+install_step() {  # mode (updater, signed or plain), package
   rm -rf "$work/inst"
   cp -r "$work/installed" "$work/inst"
   cp "$bin/install_bench.exe" "$work/inst/"
   cp -r "$build/kit/Vemora/mainSkin" "$work/inst/"
-  cp "$work/install.zip" "$work/inst/update.zip"
+  cp "$2" "$work/inst/update.zip"
   sync
   timeout 900 wine "$work/inst/install_bench.exe" "$1" </dev/null 2>>"$work/wine.log"
 }
 say "install step, $repeat times each way"
-verified=() plain=()
+verified=() plain=() signed=()
 for i in $(seq "$repeat"); do
-  o=$(install_step updater)
+  o=$(install_step updater "$work/install.zip")
   verified+=("$(result_of "$o" seconds)")
-  o=$(install_step plain)
+  o=$(install_step signed "$work/signed.zip")
+  signed+=("$(result_of "$o" seconds)")
+  o=$(install_step plain "$work/install.zip")
   plain+=("$(result_of "$o" seconds)")
 done
 record install.verified "$(median "${verified[@]}")"
+record install.signed "$(median "${signed[@]}")"
 record install.plain "$(median "${plain[@]}")"
 rm -rf "$work/inst" "$work/install.zip"
 
-say "the same product as a signed package: its check, $repeat times, beside its unpacking"
-python3 "$root/scripts/make-update-zip.py" "$work/installed" "$work/signed.zip" \
-  --key "$root/tests/update/keys/test-private.pem" >/dev/null
+say "the same product as a signed package: its whole check, $repeat times, beside its unpacking"
 wsigned=$(winpath "$work/signed.zip")
-checked=() unpacked=() hashed=()
+checked=() verified_only=() unpacked=() hashed=()
 for i in $(seq "$repeat"); do
   sync
-  o=$(bench_exe unpack_bench check "$wsigned")
+  fresh "$work/out"
+  o=$(bench_exe unpack_bench check "$wsigned" "$(winpath "$work/out")")
   [ "$(result_of "$o" valid)" = 1.000000 ] || { say "the signed package did not verify"; exit 1; }
   checked+=("$(result_of "$o" seconds)")
+  verified_only+=("$(result_of "$o" check_seconds)")
   fresh "$work/out"
   o=$(bench_exe unpack_bench unpack "$wsigned" "$(winpath "$work/out")")
   unpacked+=("$(result_of "$o" seconds)")
@@ -169,6 +177,7 @@ done
 fresh "$work/out"
 record signed.bytes "$(stat -c %s "$work/signed.zip")"
 record signed.check "$(median "${checked[@]}")"
+record signed.before_unpack "$(median "${verified_only[@]}")"
 record signed.unpack "$(median "${unpacked[@]}")"
 record signed.sha256sum "$(median "${hashed[@]}")"
 rm -rf "$work/installed" "$work/signed.zip"
@@ -266,11 +275,16 @@ for name in ("mixed", "small", "single"):
 verified, plain = num("install.verified"), num("install.plain")
 row("install 200 MB, 2,000 files: click to the finish, verified replace", f"{verified:.2f} s",
     f"unverified copy {plain:.2f} s", "<= 1.15 x", f"{verified / plain:.2f} x, {met(verified <= 1.15 * plain)}")
+signed = num("install.signed")
+row("install 200 MB, 2,000 files: click to \"安装完成\", signed package, every check", f"{signed:.2f} s",
+    f"unsigned package, no check {verified:.2f} s", "<= 1.10 x",
+    f"{signed / verified:.2f} x, {met(signed <= 1.10 * verified)}")
 
-check, unpack = num("signed.check"), num("signed.unpack")
-row(f"signature check of the 200 MB product's package ({num('signed.bytes') / 1e6:.0f} MB packed)",
-    f"{check:.2f} s, {check / unpack * 100:.0f} % of its unpacking",
-    f"unpacking {unpack:.2f} s; sha256sum {num('signed.sha256sum'):.2f} s", "", "")
+check, before, unpack = num("signed.check"), num("signed.before_unpack"), num("signed.unpack")
+row(f"full check of the 200 MB product's signed package ({num('signed.bytes') / 1e6:.0f} MB packed): "
+    "tail, signature, manifest, unpacking with hashes, staging against the manifest",
+    f"{check:.2f} s, of which {before:.2f} s before unpacking",
+    f"unpacking alone {unpack:.2f} s; sha256sum {num('signed.sha256sum'):.2f} s", "", "")
 
 median = num("feedback.median")
 row("feedback post round trip (median of 100)", f"{median:.1f} ms",

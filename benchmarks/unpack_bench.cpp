@@ -6,13 +6,17 @@
 //   unpack_bench write   <update.zip> <folder>   the same folders and files
 //                                                with as many bytes, written
 //                                                in 16 KB pieces, no inflating
-//   unpack_bench check   <update.zip>            the signature check the
-//                                                updater runs before unpacking,
-//                                                with the bench's pinned key
+//   unpack_bench check   <update.zip> <folder>   the updater's whole check of a
+//                                                signed package with the bench's
+//                                                pinned key: tail, signature and
+//                                                manifest, the unpacking with its
+//                                                hashes, the folder against the
+//                                                manifest
 // Prints "RESULT <name> <value>" lines for benchmarks/run.sh.
 #include "common/scoped_handle.h"
 #include "update/archive/package_unpacker.h"
-#include "update/package_signature.h"
+#include "update/package_verification.h"
+#include "update/staging_check.h"
 #include "update/update_key.h"
 
 #include <windows.h>
@@ -160,14 +164,26 @@ int WriteOnly(const wchar_t* zip, const wchar_t* folder)
     return ok ? 0 : 1;
 }
 
-int CheckSignature(const wchar_t* zip)
+int FullCheck(const wchar_t* zip, const wchar_t* folder)
 {
     Stopwatch watch;
     ScopedHandle package = OpenPackageUnchangeable(zip);
-    const bool valid =
-        package && CheckPackageSignature(package.Get(), *PinnedUpdateKey()) == SignatureCheck::Valid;
-    Result("seconds", watch.Seconds());
+    PackageManifest manifest;
+    std::string reason;
+    bool valid = package && VerifyPackage(package.Get(), *PinnedUpdateKey(), 0, manifest, reason);
+    const double checked = watch.Seconds();
+    CPackageUnpacker unpacker;
+    valid = valid && unpacker.UnzipPackage(folder, zip, true);
+    const double unpacked = watch.Seconds();
+    valid = valid && StagingMatchesManifest(folder, manifest, unpacker.Written(), reason);
+    const double total = watch.Seconds();
+    Result("check_seconds", checked);
+    Result("unpack_seconds", unpacked - checked);
+    Result("staging_seconds", total - unpacked);
+    Result("seconds", total);
     Result("valid", valid ? 1 : 0);
+    if (!valid)
+        std::fprintf(stderr, "%s\n", reason.c_str());
     return valid ? 0 : 1;
 }
 
@@ -182,9 +198,9 @@ int wmain(int argc, wchar_t** argv)
         return InflateOnly(argv[2]);
     if (mode == L"write" && argc == 4)
         return WriteOnly(argv[2], argv[3]);
-    if (mode == L"check" && argc == 3)
-        return CheckSignature(argv[2]);
-    std::fprintf(stderr, "usage: unpack_bench unpack|write <update.zip> <folder>\n"
-                         "       unpack_bench inflate|check <update.zip>\n");
+    if (mode == L"check" && argc == 4)
+        return FullCheck(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: unpack_bench unpack|write|check <update.zip> <folder>\n"
+                         "       unpack_bench inflate <update.zip>\n");
     return 2;
 }

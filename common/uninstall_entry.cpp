@@ -17,6 +17,7 @@ namespace {
 // The kit's programs are 32-bit: their entry lives in that view on every
 // Windows, also when a 64-bit build of them writes it.
 constexpr REGSAM kView = KEY_WOW64_32KEY;
+const wchar_t kReleaseValue[] = L"Release";
 
 std::wstring Today()
 {
@@ -73,7 +74,7 @@ UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
                                         const std::wstring& publisher)
 {
     return UninstallEntry{FileVersionOf(productFolder + L"\\Morvane.exe"), publisher, productFolder,
-                          FolderSizeKb(productFolder), Today()};
+                          FolderSizeKb(productFolder), Today(), KIT_RELEASE};
 }
 
 bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
@@ -98,6 +99,7 @@ bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)
     result.Note(SetText(key.Get(), L"InstallDate", entry.installDate));
     result.Note(SetNumber(key.Get(), L"NoModify", 1));
     result.Note(SetNumber(key.Get(), L"NoRepair", 1));
+    result.Note(SetNumber(key.Get(), kReleaseValue, entry.release));
     return result.Succeeded(firstError);
 }
 
@@ -112,4 +114,29 @@ bool RefreshUninstallEntry(const std::wstring& productFolder)
     result.Note(SetText(key.Get(), L"DisplayVersion", FileVersionOf(productFolder + L"\\Morvane.exe")));
     result.Note(SetNumber(key.Get(), L"EstimatedSize", FolderSizeKb(productFolder)));
     return result.Succeeded(nullptr);
+}
+
+uint32_t InstalledRelease()
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | kView, &opened) !=
+        ERROR_SUCCESS)
+        return 0;
+    ScopedRegistryKey key(opened);
+    DWORD release = 0, bytes = sizeof release, type = 0;
+    if (RegQueryValueExW(key.Get(), kReleaseValue, nullptr, &type, reinterpret_cast<BYTE*>(&release),
+                         &bytes) != ERROR_SUCCESS ||
+        type != REG_DWORD || bytes != sizeof release)
+        return 0;
+    return release;
+}
+
+bool RecordInstalledRelease(uint32_t release)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | kView, &opened) !=
+        ERROR_SUCCESS)
+        return false;
+    ScopedRegistryKey key(opened);
+    return SetNumber(key.Get(), kReleaseValue, release);
 }

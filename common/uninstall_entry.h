@@ -17,6 +17,10 @@ struct UninstallEntry {
     std::wstring installLocation;  // the product folder
     uint32_t estimatedSizeKb;      // the product folder's files
     std::wstring installDate;      // "yyyymmdd", local time
+    // The release number of what is installed (the kit's, KIT_RELEASE, then
+    // each signed update's): updates with a lower one are refused. Kept
+    // here because only administrators write below HKLM.
+    uint32_t release;
 };
 
 // What the entry says of the product installed in that folder today.
@@ -31,6 +35,11 @@ bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError = nullptr
 // After an update: the version and the size again, where an entry exists;
 // true when there was one and both were written.
 bool RefreshUninstallEntry(const std::wstring& productFolder);
+
+// The release number the entry records; 0 when there is none.
+uint32_t InstalledRelease();
+// After a signed update: its release number, where an entry exists.
+bool RecordInstalledRelease(uint32_t release);
 
 // Every file below the folder, in KB rounded up, as the list shows it.
 uint32_t FolderSizeKb(const std::wstring& folder);

@@ -1,20 +1,36 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the kit and its tests into the given folder.
+# Configures (once, and again when the update key choice changes) and builds
+# the kit and its tests into the given folder.
 #   scripts/build.sh [build folder] [i686|x86_64]   (i686: the shipped kit)
-# KIT_UPDATE_PUBLIC_KEY=<update-public.pem> in the environment is passed to
-# the build's cache, of a build folder made before too.
+# The key update.exe pins comes from the environment:
+#   KIT_UPDATE_PUBLIC_KEY=<update-public.pem>  the publisher's key;
+#   KIT_UPDATE_UNSIGNED=1                      none: any package installs (unsafe, warned);
+#   neither                                    a development key pair made under the
+#                                              build folder (make kit refuses to lay
+#                                              out a kit with it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 arch=${2:-i686}
 mkdir -p "$build" && build=$(cd "$build" && pwd)
-configure=(cmake -S "$root" -B "$build" -G Ninja
-           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-mingw.cmake"
-           -DCMAKE_BUILD_TYPE=Release)
 if [ -n "${KIT_UPDATE_PUBLIC_KEY:-}" ]; then
-  configure+=(-DKIT_UPDATE_PUBLIC_KEY="$KIT_UPDATE_PUBLIC_KEY")
+  choice=(-DKIT_UPDATE_PUBLIC_KEY="$KIT_UPDATE_PUBLIC_KEY" -DKIT_UPDATE_UNSIGNED=OFF -DKIT_UPDATE_DEV_KEY=OFF)
+elif [ "${KIT_UPDATE_UNSIGNED:-}" = 1 ]; then
+  choice=(-DKIT_UPDATE_PUBLIC_KEY= -DKIT_UPDATE_UNSIGNED=ON -DKIT_UPDATE_DEV_KEY=OFF)
+else
+  choice=(-DKIT_UPDATE_PUBLIC_KEY= -DKIT_UPDATE_UNSIGNED=OFF -DKIT_UPDATE_DEV_KEY=ON)
+  echo "build: no KIT_UPDATE_PUBLIC_KEY: update.exe pins a development key pair ($build/dev-update-keys)"
 fi
-if [ ! -f "$build/build.ninja" ] || [ -n "${KIT_UPDATE_PUBLIC_KEY:-}" ]; then
-  "${configure[@]}" >/dev/null
+# Configured already with this choice: nothing to configure.
+configured=1
+[ -f "$build/build.ninja" ] || configured=0
+for setting in "${choice[@]}"; do
+  name=${setting#-D}; name=${name%%=*}; value=${setting#*=}
+  grep -qx "$name:[A-Z]*=$value" "$build/CMakeCache.txt" 2>/dev/null || configured=0
+done
+if [ "$configured" = 0 ]; then
+  cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-mingw.cmake" \
+    -DCMAKE_BUILD_TYPE=Release "${choice[@]}" >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)"

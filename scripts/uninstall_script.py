@@ -19,11 +19,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TEMPLATE = os.path.join(HERE, "..", "kit", "Vemora", "Uninstall.bat.in")
 SCRIPT_NAME = "Uninstall.bat"
 # The installer writes the install date and its log; the updater leaves its
-# download and its renamed old image in the product folder.
-MACHINE_FILES = ["InstallTime.txt", "install.log", "update.zip", "update.exe.old"]
+# download, its renamed old image and its log in the product folder.
+MACHINE_FILES = ["InstallTime.txt", "install.log", "update.zip", "update.exe.old", "update.log"]
 # The script passes each name to a subroutine (CALL expands "%" and doubles
 # "^" once more) inside double quotes.
 BREAKS_THE_SCRIPT = re.compile(r'[%^!&"<>|\x00-\x1f\x7f]')
+# The uninstaller runs the script as administrator: every name must stay in
+# the product folder (no drive, no root, no parent folder).
+LEAVES_THE_FOLDER = re.compile(r"^[A-Za-z]:|^[\\/]|(^|[\\/])\.\.([\\/]|$)")
 LISTED_FILE = re.compile(r'^call :remove_file "([^"%]+)"$')
 LISTED_FOLDER = re.compile(r'^rd "([^"%]+)" >nul 2>&1$')
 
@@ -82,6 +85,9 @@ def in_spelled_folder(name, spelled):
 
 
 def check_name(name, encoding):
+    if LEAVES_THE_FOLDER.search(name):
+        raise ScriptError(f'"{name}" cannot go into {SCRIPT_NAME}: it names a place outside the '
+                          'product folder (a drive, the root or a parent folder)')
     if BREAKS_THE_SCRIPT.search(name):
         raise ScriptError(f'"{name}" cannot go into {SCRIPT_NAME}: a name must not hold '
                           '% ^ ! & " < > | or control characters')

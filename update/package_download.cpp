@@ -2,9 +2,12 @@
 #include "bind_status_callback.h"
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
+#include "update_log.h"
 #include "update_window.h"
 
 #include <wininet.h>
+
+#include <cstdio>
 
 void CUpdateMain::DownloadPackage(std::string address)
 {
@@ -27,6 +30,11 @@ void CUpdateMain::DownloadPackage(std::string address)
     XEle_Enable(m_hBtnInstallUpdate, FALSE);
     HRESULT result = URLDownloadToFileW(nullptr, url.c_str(), target.c_str(), 0, &callback);
     XEle_Enable(m_hBtnInstallUpdate, TRUE);
+    std::wstring folder;
+    AnsiToWide(m_strAppDir, folder);
+    char code[16] = {};
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
+    AppendUpdateLog(folder, "download", result == S_OK ? "done" : "failed", code);
     // Only S_OK says the whole file is in place; S_FALSE and the like do not.
     if (result != S_OK)
         return;

@@ -1,11 +1,8 @@
 #pragma once
-// Signed update packages. The signature travels in the archive comment, so a
-// signed package stays an ordinary zip: the comment is "MORVSIG", a format
-// byte 1, then an ECDSA P-256 signature (r then s, 32 bytes each, big-endian)
-// over SHA-256 of every byte of the file before the end-of-central-directory
-// record's comment-length field. The record with its comment must end the
-// file.
+// Signed update packages: the signature record (package_record.h) signs the
+// archive's bytes together with the release number and the manifest's hash.
 #include "common/scoped_handle.h"
+#include "package_record.h"
 
 #include <windows.h>
 
@@ -17,8 +14,9 @@ using UpdatePublicKey = std::array<unsigned char, 64>;
 
 enum class SignatureCheck {
     Valid,
-    Missing,     // the file does not end in a signature comment
+    Missing,     // the file does not end in a signature record
     Invalid,     // a signature that does not belong to these bytes and this key
+    Ambiguous,   // an end a zip reader could read another way, or a record that cannot be right
     Unreadable,  // the file or the platform's cryptography failed
 };
 
@@ -26,4 +24,7 @@ enum class SignatureCheck {
 // handle is held: what was checked is what gets unpacked.
 ScopedHandle OpenPackageUnchangeable(const std::wstring& path);
 
-SignatureCheck CheckPackageSignature(HANDLE package, const UpdatePublicKey& key);
+// The record, the tail and the signature; record holds what was signed when
+// Valid, reason says why not otherwise.
+SignatureCheck CheckPackageSignature(HANDLE package, const UpdatePublicKey& key,
+                                     PackageRecord& record, std::string& reason);

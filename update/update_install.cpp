@@ -9,7 +9,11 @@
 #include "common/uninstall_entry.h"
 #include "common/window_frame.h"
 #include "folder_tree.h"
+#include "package_verification.h"
 #include "running_product.h"
+#include "staging_check.h"
+#include "staging_folder.h"
+#include "update_log.h"
 #include "update_window.h"
 
 #include <shellapi.h>
@@ -43,31 +47,31 @@ int CUpdateMain::OnBtnInstallUpdate(BOOL* pbHandled)
     return 0;
 }
 
+// The files' hashes are needed only to hold them against a signed manifest.
 bool CUpdateMain::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
 {
-    return m_unpacker.UnzipPackage(folder, archive);
+    return m_unpacker.UnzipPackage(folder, archive, m_updateKey.has_value());
 }
 
 void CUpdateMain::InstallPackage()
 {
     std::wstring folder;
     AnsiToWide(m_strAppDir, folder);
-    const std::wstring archive = folder + L"\\update.zip";
     const std::wstring unpackFolder = folder + L"\\skin";
     if (!EndPendingReplace())
         return;
-    // Only this package's files may be copied, not what an earlier unpack left.
-    RemoveFolderTree(unpackFolder);
     ScopedHandle held;
     std::vector<PackageItem> package;
-    if (!PackageIsGenuine(archive, held) || !UnzipPackage(unpackFolder, archive) ||
-        ListPackageItems(archive, package) != ArcOk || PackageIsOlder(folder, unpackFolder)) {
+    std::string reason;
+    if (!StagePackage(folder, held, package, reason)) {
         RemoveFolderTree(unpackFolder);
+        AppendUpdateLog(folder, "install", "refused", reason);
         ShowBrokenPackage();
         return;
     }
     held.Reset();
     if (!StartReplace(folder, unpackFolder, std::move(package))) {
+        AppendUpdateLog(folder, "install", "failed", "a file of the product cannot be moved aside");
         ShowReplaceFailure(m_replace->Outcome());
         m_replace.reset();
         return;
@@ -79,15 +83,46 @@ void CUpdateMain::InstallPackage()
     SetTimer(XWnd_GetHWND(g_hWindow), kInstallTimer, kInstallTimerPeriodMs, ForwardTimerTick);
 }
 
-// Without a key every package is taken. With one, the package must carry its
-// signature; it is kept open so that nothing can change it before it is
-// unpacked.
-bool CUpdateMain::PackageIsGenuine(const std::wstring& archive, ScopedHandle& held) const
+// Unpacks the package into an emptied "skin" and checks it, each step only
+// after the one before passed. With a key the package is kept open from its
+// check to its unpacking, so nothing can change it in between, and what was
+// unpacked must be what its signed manifest lists.
+bool CUpdateMain::StagePackage(const std::wstring& folder, ScopedHandle& held,
+                               std::vector<PackageItem>& package, std::string& reason)
 {
-    if (!m_updateKey)
-        return true;
-    held = OpenPackageUnchangeable(archive);
-    return held && CheckPackageSignature(held.Get(), *m_updateKey) == SignatureCheck::Valid;
+    const std::wstring archive = folder + L"\\update.zip";
+    const std::wstring unpackFolder = folder + L"\\skin";
+    m_nPackageRelease = 0;
+    // Only this package's files may be copied, not what an earlier unpack left.
+    if (!EmptyStagingFolder(unpackFolder, reason))
+        return false;
+    PackageManifest manifest;
+    if (m_updateKey) {
+        held = OpenPackageUnchangeable(archive);
+        if (!held) {
+            reason = "the package cannot be opened";
+            return false;
+        }
+        if (!VerifyPackage(held.Get(), *m_updateKey, InstalledRelease(), manifest, reason))
+            return false;
+    }
+    if (!UnzipPackage(unpackFolder, archive)) {
+        reason = "unpacking failed, archive reader result " +
+                 std::to_string(m_unpacker.m_nArchiveResult);
+        return false;
+    }
+    if (m_updateKey && !StagingMatchesManifest(unpackFolder, manifest, m_unpacker.Written(), reason))
+        return false;
+    if (ListPackageItems(archive, package) != ArcOk) {
+        reason = "the package's entries cannot be listed";
+        return false;
+    }
+    if (PackageIsOlder(folder, unpackFolder)) {
+        reason = "its Morvane.exe is older than the installed one";
+        return false;
+    }
+    m_nPackageRelease = manifest.release;
+    return true;
 }
 
 // An older signed package, replayed, must not take a fix back.
@@ -148,13 +183,21 @@ ReplaceOutcome CUpdateMain::FinishReplace()
     m_hCopyProcess.Reset();
     ReplaceOutcome outcome = m_replace ? m_replace->Finish(copied) : ReplaceOutcome::Replaced;
     m_replace.reset();
+    std::wstring folder;
+    AnsiToWide(m_strAppDir, folder);
     if (outcome == ReplaceOutcome::Replaced) {
-        std::wstring folder;
-        AnsiToWide(m_strAppDir, folder);
         RemoveFolderTree(folder + L"\\skin");
-        // The list of installed programs shows the new version and size.
+        // The list of installed programs shows the new version and size,
+        // and no older package installs after this one.
         RefreshUninstallEntry(folder);
+        if (m_nPackageRelease != 0)
+            RecordInstalledRelease(m_nPackageRelease);
     }
+    AppendUpdateLog(folder, "install",
+                    outcome == ReplaceOutcome::Replaced   ? "done"
+                    : outcome == ReplaceOutcome::Restored ? "failed, the old version restored"
+                                                          : "failed, restoring failed too: the backup stays",
+                    m_nPackageRelease != 0 ? "release " + std::to_string(m_nPackageRelease) : "");
     return outcome;
 }
 

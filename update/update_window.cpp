@@ -2,7 +2,9 @@
 #include "update_window.h"
 
 #include "common/program_folder.h"
+#include "common/text_conversion.h"
 #include "common/window_frame.h"
+#include "update_log.h"
 
 namespace {
 
@@ -18,6 +20,13 @@ void CUpdateMain::InitWindow()
     // The file an earlier update renamed to replace the running updater.
     RemoveUpdaterLeftover(GetProgramPathW());
     const std::string folder = GetProgramFolder();
+    std::wstring wideFolder;
+    AnsiToWide(folder, wideFolder);
+    if (m_updateKey)
+        AppendUpdateLog(wideFolder, "start", "signed packages only");
+    else
+        AppendUpdateLog(wideFolder, "start", "UNSIGNED",
+                        "built with KIT_UPDATE_UNSIGNED=1: any package installs");
     if (!LoadSkinWindow(BuildSkinPaths(folder, "mainSkin", "Update.xml")))
         return;
     KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CUpdateMain::OnProgress);

@@ -15,8 +15,10 @@
 
 class CUpdateMain {
 public:
-    // With a key, only packages signed with it are installed, and none that
-    // holds an older product than the installed one.
+    // With a key, only packages signed with it are installed, each checked
+    // against its signed manifest, and none of an older release or product
+    // than the installed one. Without one (a kit built with
+    // KIT_UPDATE_UNSIGNED=1) any package is, and the log says so.
     explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt)
         : m_updateKey(updateKey)
     {
@@ -42,6 +44,7 @@ public:
     int32_t m_nInstallPos = 0;            // install animation counter
     ScopedHandle m_hCopyProcess;          // the Xcopy over the product, until it is checked
     std::optional<CProductReplace> m_replace;  // the replace the running copy belongs to
+    uint32_t m_nPackageRelease = 0;       // of the signed package being installed
     std::string m_strStep = "download";   // "download", "downloadzip" or "runnewvision"
     HELE m_hEleUpdateMain = nullptr;      // main area, redrawn after text changes
     HELE m_hProgressBar = nullptr;
@@ -50,7 +53,8 @@ public:
 
 private:
     void InstallPackage();
-    bool PackageIsGenuine(const std::wstring& archive, ScopedHandle& held) const;
+    bool StagePackage(const std::wstring& folder, ScopedHandle& held,
+                      std::vector<PackageItem>& package, std::string& reason);
     bool PackageIsOlder(const std::wstring& folder, const std::wstring& unpackFolder) const;
     void ShowBrokenPackage();
     bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder,

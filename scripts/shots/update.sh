@@ -73,7 +73,10 @@ shoot_update() {
   mkdir -p "$product" "$site" "$scratch/v2"
   cp -r "$build/kit/Vemora/." "$product/"
   cp "$build/bin/Morvane_v2.exe" "$scratch/v2/Morvane.exe"
-  python3 "$here/scripts/make-update-zip.py" "$scratch/v2" "$site/update.zip" >/dev/null
+  # Signed with the development key the build's update.exe pins, if it does.
+  local key=()
+  [ -f "$build/dev-update-keys/update-private.pem" ] && key=(--key "$build/dev-update-keys/update-private.pem")
+  python3 "$here/scripts/make-update-zip.py" "$scratch/v2" "$site/update.zip" --release 2 "${key[@]}" >/dev/null
   _update_server "$site" "$scratch/port"
   local i
   for i in $(seq 50); do [ -s "$scratch/port" ] && break; sleep 0.1; done

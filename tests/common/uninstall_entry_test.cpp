@@ -69,6 +69,9 @@ TEST_F(UninstallEntryTest, HoldsWhatTheListShowsAndStartsTheUninstaller)
     EXPECT_EQ(Number(L"EstimatedSize"), entry.estimatedSizeKb);
     EXPECT_EQ(Number(L"NoModify"), 1u);
     EXPECT_EQ(Number(L"NoRepair"), 1u);
+    EXPECT_GE(entry.release, 1u);  // the kit's release number
+    EXPECT_EQ(Number(L"Release"), entry.release);
+    EXPECT_EQ(InstalledRelease(), entry.release);
 
     // An update brings version 2 and more data: version and size follow.
     ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane_v2.exe"), m_product / L"Morvane.exe"));
@@ -77,11 +80,16 @@ TEST_F(UninstallEntryTest, HoldsWhatTheListShowsAndStartsTheUninstaller)
     EXPECT_EQ(Text(L"DisplayVersion"), L"2.0.0.0");
     EXPECT_EQ(Number(L"EstimatedSize"), FolderSizeKb(folder));
     EXPECT_EQ(Text(L"InstallDate"), entry.installDate);  // the first install's
+    // And a signed update its release number.
+    ASSERT_TRUE(RecordInstalledRelease(entry.release + 41));
+    EXPECT_EQ(InstalledRelease(), entry.release + 41);
 }
 
 TEST_F(UninstallEntryTest, AnUpdateWithoutAnEntryMakesNone)
 {
     EXPECT_FALSE(RefreshUninstallEntry(m_product.Path()));
+    EXPECT_FALSE(RecordInstalledRelease(7));
+    EXPECT_EQ(InstalledRelease(), 0u);
     EXPECT_EQ(Text(L"DisplayName"), L"<missing>");
     EXPECT_EQ(FileVersionOf(m_product / L"missing.exe"), L"");
 }

@@ -233,6 +233,7 @@ TEST_F(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
         {"EstimatedSize", std::string("REG_DWORD    ") + size},
         {"NoModify", "REG_DWORD    0x1"},
         {"NoRepair", "REG_DWORD    0x1"},
+        {"Release", "REG_DWORD    0x1"},  // the kit's release number
     };
     EXPECT_EQ(values, expected);
     LinkInfo link;
@@ -308,6 +309,8 @@ TEST_F(KitRemoval, AfterAnUpdateThatAddsFilesOnlyTheUsersFilesRemain)
         return;
     ASSERT_EQ(ReadFileBytes(m_installed + L"\\plugins\\routes.dat"), "routes of version 2\r\n");
     ASSERT_EQ(ReadFileBytes(m_installed + L"\\Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    // The package's signed release number, below which nothing installs now.
+    EXPECT_EQ(EntryValues()["Release"], "REG_DWORD    0x2");
 
     UninstallToTheEnd(m_installed, m_installer.SpyLog());
     if (HasFatalFailure())

@@ -307,7 +307,8 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     }
     std::vector<std::wstring> expected = FilesBelow(kitProduct);
     expected.erase(std::remove(expected.begin(), expected.end(), L"Uninstall.bat"), expected.end());
-    expected.insert(expected.end(), {L"InstallTime.txt", L"install.log", L"update.zip", L"update.exe.old"});
+    expected.insert(expected.end(), {L"InstallTime.txt", L"install.log", L"update.zip", L"update.exe.old",
+                                     L"update.log"});
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);

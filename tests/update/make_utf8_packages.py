@@ -32,8 +32,8 @@ def main():
                 f.write(data)
         with open(os.path.join(product, "Uninstall.bat"), "wb") as f:
             f.write(EMPTY_UNINSTALL_SCRIPT)
-        subprocess.run([sys.executable, packer, product, os.path.join(out, "utf8-packer.zip")],
-                       check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([sys.executable, packer, product, os.path.join(out, "utf8-packer.zip"),
+                        "--release", "2"], check=True, stdout=subprocess.DEVNULL)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // Signed update packages as the kit's packer writes them, checked with the
 // key the signed test updater pins: a changed byte anywhere the signature
-// covers, another key, and every way of losing or replacing the signature
-// are refused; while the package is held open for the check, nothing can
-// change it before it is unpacked.
+// covers (the release number and the manifest's hash too), another key,
+// every way of losing or replacing the signature, and an end that a zip
+// reader could read another way are refused; while the package is held open
+// for the check, nothing can change it before it is unpacked.
 #include "test_files.h"
 #include "update_package.h"
 #include "update/archive/archive_result.h"
@@ -19,7 +20,8 @@
 
 namespace {
 
-constexpr size_t kSignedTail = 22 + 72;  // the end record and its signature comment
+constexpr size_t kSignedTail = 22 + 120;  // the end record and its signature record
+constexpr size_t kRecord = 22;            // the record within that tail
 
 uint32_t Le32(const std::string& bytes, size_t at)
 {
@@ -57,7 +59,26 @@ const SignatureCase kCases[] = {
      FlipByteAt([](const std::string& zip) { return Le32(zip, EndRecord(zip) + 16) + 46; }),
      SignatureCheck::Invalid},
     {"a byte flipped in the end record", L"v2.zip",
-     FlipByteAt([](const std::string& zip) { return EndRecord(zip) + 12; }), SignatureCheck::Invalid},
+     FlipByteAt([](const std::string& zip) { return EndRecord(zip) + 12; }), SignatureCheck::Ambiguous},
+    {"a byte flipped in the release number", L"v2.zip",
+     FlipByteAt([](const std::string& zip) { return EndRecord(zip) + kRecord + 8; }), SignatureCheck::Invalid},
+    {"a byte flipped in the manifest's hash", L"v2.zip",
+     FlipByteAt([](const std::string& zip) { return EndRecord(zip) + kRecord + 30; }), SignatureCheck::Invalid},
+    {"the manifest's place moved", L"v2.zip",
+     FlipByteAt([](const std::string& zip) { return EndRecord(zip) + kRecord + 12; }), SignatureCheck::Invalid},
+    {"a release number of 0", L"v2.zip",
+     [](std::string& zip) { zip.replace(EndRecord(zip) + kRecord + 8, 4, std::string(4, '\0')); },
+     SignatureCheck::Ambiguous},
+    {"a hidden zip64 locator and end record in a product file", L"v2-hidden-zip64.zip", nullptr,
+     SignatureCheck::Ambiguous},
+    {"a second end record in the last 64 KiB", L"v2.zip",
+     [](std::string& zip) { zip.replace(EndRecord(zip) - 40, 4, "PK\x05\x06"); }, SignatureCheck::Ambiguous},
+    {"a zip64 end record in the last 64 KiB", L"v2.zip",
+     [](std::string& zip) { zip.replace(EndRecord(zip) - 50000, 4, "PK\x06\x06"); }, SignatureCheck::Ambiguous},
+    {"a non-zero disk number", L"v2.zip",
+     [](std::string& zip) { zip[EndRecord(zip) + 4] = 1; }, SignatureCheck::Ambiguous},
+    {"the format of the packer before the manifest", L"v2.zip",
+     [](std::string& zip) { zip[EndRecord(zip) + kRecord + 7] = 1; }, SignatureCheck::Missing},
     {"a byte flipped in the signature", L"v2.zip",
      FlipByteAt([](const std::string& zip) { return zip.size() - 1; }), SignatureCheck::Invalid},
     {"a byte flipped in the signature marker", L"v2.zip",
@@ -73,9 +94,9 @@ const SignatureCase kCases[] = {
     {"bytes after the signature", L"v2.zip", [](std::string& zip) { zip += "PK"; },
      SignatureCheck::Missing},
     {"a signature holding an end record marker", L"v2.zip",
-     [](std::string& zip) { zip.replace(zip.size() - 10, 4, "PK\x05\x06"); }, SignatureCheck::Invalid},
+     [](std::string& zip) { zip.replace(zip.size() - 10, 4, "PK\x05\x06"); }, SignatureCheck::Ambiguous},
     {"only the end record and its signature", L"v2.zip",
-     [](std::string& zip) { zip = zip.substr(EndRecord(zip)); }, SignatureCheck::Invalid},
+     [](std::string& zip) { zip = zip.substr(EndRecord(zip)); }, SignatureCheck::Ambiguous},
     {"only part of the signature", L"v2.zip", [](std::string& zip) { zip.resize(zip.size() - 30); },
      SignatureCheck::Missing},
     {"an empty file", L"v2.zip", [](std::string& zip) { zip.clear(); }, SignatureCheck::Missing},
@@ -89,7 +110,11 @@ protected:
         EXPECT_TRUE(WriteFileBytes(path, bytes));
         ScopedHandle package = OpenPackageUnchangeable(path);
         EXPECT_TRUE(package);
-        return CheckPackageSignature(package.Get(), *PinnedUpdateKey());
+        PackageRecord record;
+        std::string reason;
+        const SignatureCheck check = CheckPackageSignature(package.Get(), *PinnedUpdateKey(), record, reason);
+        EXPECT_EQ(check == SignatureCheck::Valid, reason.empty()) << reason;
+        return check;
     }
 
     ScopedTempFolder m_folder{L"signature"};
@@ -101,6 +126,7 @@ const char* Name(SignatureCheck check)
     case SignatureCheck::Valid: return "Valid";
     case SignatureCheck::Missing: return "Missing";
     case SignatureCheck::Invalid: return "Invalid";
+    case SignatureCheck::Ambiguous: return "Ambiguous";
     case SignatureCheck::Unreadable: return "Unreadable";
     }
     return "?";
@@ -148,7 +174,11 @@ TEST(HeldPackage, CanBeReadButNotChangedWhileHeld)
     {
         ScopedHandle held = OpenPackageUnchangeable(path);
         ASSERT_TRUE(held);
-        ASSERT_EQ(CheckPackageSignature(held.Get(), *PinnedUpdateKey()), SignatureCheck::Valid);
+        PackageRecord record;
+        std::string reason;
+        ASSERT_EQ(CheckPackageSignature(held.Get(), *PinnedUpdateKey(), record, reason),
+                  SignatureCheck::Valid) << reason;
+        EXPECT_EQ(record.release, 2u);
         std::vector<PackageItem> items;
         EXPECT_EQ(ListPackageItems(path, items), ArcOk);
         EXPECT_FALSE(items.empty());

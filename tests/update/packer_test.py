@@ -3,7 +3,9 @@
 update-keys, and the kit's Uninstall.bat generator) on folders and keys of
 each test's own; the packages, scripts and keys they write are read back
 byte by byte."""
+import hashlib
 import os
+import random
 import re
 import shutil
 import struct
@@ -12,6 +14,7 @@ import sys
 import tempfile
 import unittest
 import zipfile
+import zlib
 
 from cryptography.exceptions import InvalidSignature
 from cryptography.hazmat.primitives import hashes, serialization
@@ -25,7 +28,8 @@ TEMPLATE = os.path.join(ROOT, "kit", "Vemora", "Uninstall.bat.in")
 
 LISTED_FILE = re.compile(r'call :remove_file "([^"%]+)"')
 LISTED_FOLDER = re.compile(r'rd "([^"%]+)" >nul 2>&1')
-SIGNATURE_COMMENT_SIZE = 72
+SIGNATURE_COMMENT_SIZE = 120
+RECORD_HEADER_SIZE = 56
 
 
 def make(target, **variables):
@@ -99,7 +103,7 @@ class PublisherFolders(unittest.TestCase):
         self.package = os.path.join(self.out, "update.zip")
 
     def make_package(self, **variables):
-        result = make("update-zip", PRODUCT=self.product, OUT=self.package, **variables)
+        result = make("update-zip", PRODUCT=self.product, OUT=self.package, **{"RELEASE": "2", **variables})
         self.assertEqual(result.returncode, 0, result.stderr)
         return self.package
 
@@ -142,7 +146,16 @@ class SignedPackage(PublisherFolders):
         with zipfile.ZipFile(self.package) as archive:
             self.assertIsNone(archive.testzip())
             self.assertEqual(sorted(archive.namelist()), ["Morvane.exe", "Uninstall.bat", "delskin.bat",
-                                                          "mainSkin/", "mainSkin/resource.xml"])
+                                                          "mainSkin/", "mainSkin/resource.xml",
+                                                          "update.manifest"])
+            manifest = archive.read("update.manifest").decode("utf-8").split("\n")
+            data = archive.read("mainSkin/resource.xml")
+            self.assertEqual(manifest[:3], ["Morvane update manifest 1", "product Morvane", "release 2"])
+            self.assertIn("folder mainSkin/", manifest)
+            self.assertIn(f"file {len(data)} {hashlib.sha256(data).hexdigest()} mainSkin/resource.xml",
+                          manifest)
+            self.assertEqual(archive.infolist()[-1].filename, "update.manifest")
+            self.assertEqual(archive.infolist()[-1].compress_type, zipfile.ZIP_STORED)
         # unzip prints the comment, which is binary.
         unzip = subprocess.run(["unzip", "-t", self.package], capture_output=True, text=True, errors="replace")
         self.assertEqual(unzip.returncode, 0, unzip.stdout + unzip.stderr)
@@ -156,17 +169,24 @@ class SignedPackage(PublisherFolders):
         self.assertEqual(signed[comment_length_field:comment_length_field + 2],
                          struct.pack("<H", SIGNATURE_COMMENT_SIZE))
         comment = signed[comment_length_field + 2:]
-        self.assertEqual(comment[:8], b"MORVSIG\x01")
-        self.assertNotIn(b"PK\x05\x06", comment)
-        self.assertNotIn(b"PK\x06\x07", comment)
+        self.assertEqual(comment[:8], b"MORVSIG\x02")
+        release, manifest_at, manifest_length = struct.unpack_from("<IQI", comment, 8)
+        self.assertEqual(release, 2)
+        manifest = signed[manifest_at:manifest_at + manifest_length]
+        self.assertTrue(manifest.startswith(b"Morvane update manifest 1\n"))
+        self.assertEqual(comment[24:56], hashlib.sha256(manifest).digest())
+        for marker in (b"PK\x05\x06", b"PK\x06\x06", b"PK\x06\x07"):
+            self.assertNotIn(marker, comment)
         return signed[:comment_length_field], comment
 
     def check_verifies_with_test_key_only(self, signed_data, comment):
-        signature = utils.encode_dss_signature(int.from_bytes(comment[8:40], "big"),
-                                               int.from_bytes(comment[40:72], "big"))
+        """The signature covers the archive and the record's header."""
+        signature = utils.encode_dss_signature(int.from_bytes(comment[56:88], "big"),
+                                               int.from_bytes(comment[88:120], "big"))
         for key_name, verifies in [("test-public.pem", True), ("other-public.pem", False)]:
             try:
-                public_key(key_name).verify(signature, signed_data, ec.ECDSA(hashes.SHA256()))
+                public_key(key_name).verify(signature, signed_data + comment[:RECORD_HEADER_SIZE],
+                                            ec.ECDSA(hashes.SHA256()))
                 verified = True
             except InvalidSignature:
                 verified = False
@@ -176,11 +196,14 @@ class SignedPackage(PublisherFolders):
 class PackageContents(PublisherFolders):
     MACHINES_OWN = {
         "InstallTime.txt": b"installtime 1700000000\r\n",
+        "Install.log": b"the installer's log",
         "UPDATE.ZIP": b"the last download",
         "Skin/Morvane.exe": b"staged",
         "update.backup/Morvane.exe": b"backed up",
         "Update.Backup.12/Morvane.exe": b"backed up again",
         "update.exe.old": b"MZ old updater",
+        "Update.Log": b"the updater's log",
+        "update.manifest": b"the manifest of the package this tree came from",
     }
     PRODUCTS_OWN = {
         "Morvane.exe": b"MZ",
@@ -200,7 +223,7 @@ class PackageContents(PublisherFolders):
                 self.make_package(**with_config)
                 with zipfile.ZipFile(self.package) as archive:
                     files = {name for name in archive.namelist() if not name.endswith("/")}
-                expected = set(self.PRODUCTS_OWN) | {"delskin.bat", "Uninstall.bat"}
+                expected = set(self.PRODUCTS_OWN) | {"delskin.bat", "Uninstall.bat", "update.manifest"}
                 if config_packaged:
                     expected.add("tallmere.cnf")
                 self.assertEqual(files, expected)
@@ -220,7 +243,8 @@ class PackageContents(PublisherFolders):
             "文档/说明.txt": b"readme",
         })
         expected_files = ["InstallTime.txt", "Morvane.exe", "data\\a.txt", "data\\deep\\b.txt",
-                          "data\\old\\x.txt", "delskin.bat", "install.log", "old.dll", "tallmere.cnf", "update.exe.old", "update.zip", "文档\\说明.txt", "新.txt"]
+                          "data\\old\\x.txt", "delskin.bat", "install.log", "old.dll", "tallmere.cnf", "update.exe.old", "update.log", "update.zip",
+                          "文档\\说明.txt", "新.txt"]
         expected_folders = ["文档", "data\\old", "data\\deep", "data"]
 
         self.make_package()
@@ -278,7 +302,16 @@ class Refusals(PublisherFolders):
              "No such file or directory"),
             ("Uninstall.bat not in the code page", {"Uninstall.bat": b'call :remove_file "\x81"\r\n'}, {},
              "is not text in code page cp936"),
-        ]
+            ("a device name", {"data/con.txt": b"x"}, {}, '"data/con.txt" cannot go into a package'),
+            ("a name ending in a dot", {"notes.": b"x"}, {}, '"notes." cannot go into a package'),
+            ("release 0", {}, {"RELEASE": "0"}, "the release number must be from 1"),
+            ("no release", {}, {"RELEASE": ""}, "--release"),
+        ] + [(f"{name} carried forward", {"Uninstall.bat": installed_script([name], [])}, {},
+              "names a place outside the product folder")
+             for name in ("C:\\x", "..\\x", "\\x")] + [
+            (f"folder {name} carried forward", {"Uninstall.bat": installed_script([], [name])}, {},
+             "names a place outside the product folder")
+            for name in ("C:\\Windows", "data\\..\\..")]
 
     def test_bad_key_or_name_or_folder_writes_nothing(self):
         previous = b"the package published before"
@@ -291,7 +324,8 @@ class Refusals(PublisherFolders):
                     package.write(previous)
                 before = read_tree(self.product)
 
-                result = make("update-zip", **{"PRODUCT": self.product, "OUT": self.package, **variables})
+                result = make("update-zip", **{"PRODUCT": self.product, "OUT": self.package, "RELEASE": "2",
+                                               **variables})
 
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(message, result.stderr)
@@ -309,6 +343,9 @@ class KitUninstallScript(unittest.TestCase):
             ("non-ASCII name", {"说明.txt": b"x"}, False),
             ("name with !", {"InstallSkin/hi!.png": b"x"}, False),
             ("name with a control character", {"a\tb.txt": b"x"}, False),
+            ("a drive letter", {"C:\\x": b"x"}, False),
+            ("a parent folder", {"..\\x": b"x"}, False),
+            ("a rooted name", {"\\x": b"x"}, False),
         ]:
             with self.subTest(case=case), tempfile.TemporaryDirectory() as product:
                 write_tree(product, {"Morvane.exe": b"MZ", "update.exe": b"MZ", "InstallSkin/ClickInstall.xml": b"",
@@ -325,9 +362,135 @@ class KitUninstallScript(unittest.TestCase):
                     script = file.read()
                 self.assertEqual(listed_names(script, "ascii"), (
                     ["InstallSkin\\ClickInstall.xml", "InstallTime.txt", "Morvane.exe", "install.log", "mainSkin\\a\\b.xml",
-                     "mainSkin\\resource.xml", "update.exe", "update.exe.old", "update.zip"],
+                     "mainSkin\\resource.xml", "update.exe", "update.exe.old", "update.log", "update.zip"],
                     ["mainSkin\\a", "mainSkin", "InstallSkin"]))
                 self.assertEqual(without_lists(script), template_lines())
+
+
+class ProductsNoPackageMayCarry(PublisherFolders):
+    """What the packer refuses in a product folder, naming it, writing nothing."""
+
+    def refused(self, message):
+        result = make("update-zip", PRODUCT=self.product, OUT=self.package, RELEASE="2",
+                      KEY=os.path.join(KEYS, "test-private.pem"))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(message, result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+        self.assertEqual(os.listdir(self.out), [])
+
+    def test_a_link_is_never_followed(self):
+        secret = os.path.join(self.work, "update-private.pem")
+        with open(secret, "wb") as file:
+            file.write(b"-----BEGIN PRIVATE KEY-----\n")
+        os.makedirs(os.path.join(self.work, "elsewhere"))
+        for name, target in [("skins/key.pem", secret), ("linked", os.path.join(self.work, "elsewhere"))]:
+            with self.subTest(name=name):
+                write_tree(self.product, {"Morvane.exe": b"MZ", "skins/blue.xml": b"<Skin/>",
+                                          "Uninstall.bat": installed_script([], [])})
+                os.symlink(target, os.path.join(self.product, *name.split("/")))
+                self.refused(f"{os.path.join(self.product, *name.split('/'))} is a link")
+                shutil.rmtree(self.product)
+
+    def test_a_file_holding_an_end_record_near_the_package_end_is_named(self):
+        # Noise the deflater stores as it is, an end record's signature in it.
+        for seed in range(100):
+            rng = random.Random(seed)
+            data = rng.randbytes(3000) + b"PK\x05\x06" + rng.randbytes(200)
+            deflater = zlib.compressobj(9, zlib.DEFLATED, -15)
+            if b"PK\x05\x06" in deflater.compress(data) + deflater.flush():
+                break
+        write_tree(self.product, {"Morvane.exe": b"MZ", "skins/zz.png": data,
+                                  "Uninstall.bat": installed_script([], [])})
+        self.refused(f"{os.path.join(self.product, 'skins', 'zz.png')} holds a zip end-record signature")
+
+
+class VerifyUpdate(PublisherFolders):
+    def verify(self, key="test-public.pem", **variables):
+        return make("verify-update", PACKAGE=self.package, PUBLIC_KEY=os.path.join(KEYS, key), **variables)
+
+    def test_says_what_is_wrong_or_that_the_package_is_good(self):
+        write_tree(self.product, {"Morvane.exe": b"MZ" * 5000, "data/a.txt": b"a",
+                                  "Uninstall.bat": installed_script([], [])})
+        self.make_package(KEY=os.path.join(KEYS, "test-private.pem"), RELEASE="7")
+        good = self.verify()
+        self.assertEqual(good.returncode, 0, good.stderr)
+        self.assertIn("good: release 7, 4 files, 1 folders", good.stdout)
+
+        for case, variables, key, message in [
+                ("another key", {}, "other-public.pem", "signature invalid"),
+                ("an older release than the installed one", {"INSTALLED_RELEASE": "8"},
+                 "test-public.pem", "release 7 is older than the installed 8")]:
+            with self.subTest(case=case):
+                refused = self.verify(key, **variables)
+                self.assertNotEqual(refused.returncode, 0)
+                self.assertIn(message, refused.stderr)
+
+        with open(self.package, "r+b") as package:
+            package.seek(40)
+            byte = package.read(1)
+            package.seek(40)
+            package.write(bytes([byte[0] ^ 1]))
+        tampered = self.verify()
+        self.assertNotEqual(tampered.returncode, 0)
+        self.assertIn("signature invalid", tampered.stderr)
+
+        self.make_package()
+        unsigned = self.verify()
+        self.assertNotEqual(unsigned.returncode, 0)
+        self.assertIn("signature missing", unsigned.stderr)
+        self.assertNotIn("Traceback", tampered.stderr + unsigned.stderr)
+
+
+class KitBuildKeyChoice(unittest.TestCase):
+    """The kit's build pins the update key it is given, a development key
+    only when asked, and stops or warns otherwise."""
+
+    def choose(self, **settings):
+        command = ["cmake"] + [f"-D{k}={v}" for k, v in settings.items()] + [
+            "-P", os.path.join(ROOT, "cmake", "update_key_choice.cmake")]
+        return subprocess.run(command, capture_output=True, text=True)
+
+    def test_stops_without_a_key_and_warns_when_unsigned(self):
+        stopped = self.choose(KIT_UPDATE_PUBLIC_KEY="", KIT_UPDATE_UNSIGNED="OFF")
+        self.assertNotEqual(stopped.returncode, 0)
+        for advice in ["no public key was given", "make update-keys", "KIT_UPDATE_PUBLIC_KEY=",
+                       "KIT_UPDATE_UNSIGNED=1"]:
+            self.assertIn(advice, stopped.stderr)
+
+        unsigned = self.choose(KIT_UPDATE_UNSIGNED="ON")
+        self.assertEqual(unsigned.returncode, 0, unsigned.stderr)
+        self.assertIn("CMake Warning", unsigned.stderr)
+        self.assertIn("installs UNSIGNED packages", unsigned.stderr)
+        self.assertIn("pinned key: ''", unsigned.stdout)
+
+        key = os.path.join(KEYS, "test-public.pem")
+        given = self.choose(KIT_UPDATE_PUBLIC_KEY=key, KIT_UPDATE_UNSIGNED="ON")
+        self.assertEqual(given.returncode, 0, given.stderr)
+        self.assertIn(f"pinned key: '{key}'", given.stdout)
+        self.assertNotIn("Warning", given.stderr)
+
+    def test_makes_a_development_pair_once_when_asked(self):
+        with tempfile.TemporaryDirectory() as work:
+            folder = os.path.join(work, "dev-update-keys")
+            for _ in range(2):
+                dev = self.choose(KIT_UPDATE_DEV_KEY="ON", KIT_UPDATE_DEV_KEY_FOLDER=folder)
+                self.assertEqual(dev.returncode, 0, dev.stderr)
+                self.assertIn("DEVELOPMENT key", dev.stdout)
+                self.assertIn(f"pinned key: '{folder}/update-public.pem'", dev.stdout)
+                if _ == 0:
+                    pair = read_tree(folder)
+            self.assertEqual(read_tree(folder), pair)  # never made again
+
+    def test_make_kit_refuses_a_kit_pinning_the_development_key(self):
+        with tempfile.TemporaryDirectory() as build:
+            with open(os.path.join(build, "CMakeCache.txt"), "w") as cache:
+                cache.write("KIT_UPDATE_PUBLIC_KEY:FILEPATH=\nKIT_UPDATE_DEV_KEY:BOOL=ON\n")
+            environment = {k: v for k, v in os.environ.items() if k != "KIT_UPDATE_DEV_KEYS"}
+            refused = subprocess.run(["bash", os.path.join(ROOT, "scripts", "make-kit.sh"), build],
+                                     capture_output=True, text=True, env=environment)
+            self.assertNotEqual(refused.returncode, 0)
+            self.assertIn("make update-keys", refused.stderr)
+            self.assertIn("KIT_UPDATE_UNSIGNED=1 make kit", refused.stderr)
 
 
 class UpdateKeys(unittest.TestCase):

@@ -38,6 +38,16 @@ std::wstring Quoted(const std::wstring& text)
     return L"\"" + text + L"\"";
 }
 
+// The updater's log beside it, each line without its time
+// ("yyyy-mm-dd hh:mm:ss ").
+std::vector<std::wstring> UpdateLog(const UpdaterSession& session)
+{
+    std::vector<std::wstring> lines;
+    for (const std::wstring& line : LogLines(session.InProduct(L"update.log")))
+        lines.push_back(line.size() > 20 ? line.substr(20) : line);
+    return lines;
+}
+
 class UpdaterEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_server.Start()); }
@@ -147,6 +157,10 @@ TEST_F(UpdaterEndToEnd, DownloadsInstallsAndStartsTheNewVersion)
     EXPECT_EQ(m_server.Requests()[0].target, "/update.zip");
 
     InstallAndRelaunch();
+    // Built as with KIT_UPDATE_UNSIGNED=ON: every start says so.
+    const std::vector<std::wstring> log = UpdateLog(m_session);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], L"start UNSIGNED: built with KIT_UPDATE_UNSIGNED=1: any package installs");
 }
 
 // No message loop runs during the transfer and the window's thread answers
@@ -399,4 +413,10 @@ TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
     EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")),
               ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"data\\added.txt")), "new in version 2\r\n");
+    // For support: each step and why the changed package was refused.
+    EXPECT_EQ(UpdateLog(m_session),
+              (std::vector<std::wstring>{
+                  L"start signed packages only", L"download done: 0x00000000",
+                  L"install refused: signature invalid: changed on its way, or signed with another key",
+                  L"download done: 0x00000000", L"install done: release 2"}));
 }

@@ -68,6 +68,8 @@ class UpdaterSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No release number an earlier test recorded decides this one.
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
         rt::Reset(kUpdaterIds);
         g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
         m_updater.InitElements();
@@ -337,7 +339,8 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
     std::vector<std::wstring> entries = FolderEntries(P);
     std::sort(entries.begin(), entries.end());
     EXPECT_EQ(entries, (std::vector<std::wstring>{L"Morvane.exe", L"data", L"delskin.bat",
-                                                   L"record_command.exe", L"update.zip"}));
+                                                   L"record_command.exe", L"update.log",
+                                                   L"update.zip"}));
 
     // delskin.bat by its quoted full path (the bare name finds no file beside
     // the test program), then the new version from the product folder.
@@ -453,7 +456,8 @@ TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
     GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
     ASSERT_TRUE(SetCurrentDirectoryW(m_product.Path().c_str()));
     const std::vector<std::wstring> installed = {L"Morvane.exe", L"Morvane.log", L"data",
-                                                 L"delskin.bat", L"record_command.exe"};
+                                                 L"delskin.bat", L"record_command.exe",
+                                                 L"update.log"};
     for (size_t cycle = 0; cycle < 20; ++cycle) {
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
@@ -551,14 +555,43 @@ struct PackageInstall {
     const char* what;
     bool keyPinned;
     const wchar_t* package;
+    uint32_t installedRelease;  // recorded in the entry before; 0: no entry
 };
 
 const PackageInstall kInstalls[] = {
-    {"UnsignedWithoutAKey", false, L"v2-unsigned.zip"},
+    {"UnsignedWithoutAKey", false, L"v2-unsigned.zip", 0},
     // A signed package stays an ordinary zip for an updater without a key.
-    {"SignedWithoutAKey", false, L"v2.zip"},
-    {"SignedWithThePinnedKey", true, L"v2.zip"},
+    {"SignedWithoutAKey", false, L"v2.zip", 0},
+    {"SignedWithThePinnedKey", true, L"v2.zip", 0},
+    {"SignedWithThePinnedKeyOverAnOlderRelease", true, L"v2.zip", 1},
+    // The same release again is a repair.
+    {"SignedWithThePinnedKeyOverTheSameRelease", true, L"v2.zip", 2},
 };
+
+// The product listed among the installed programs with that release
+// number, as the installer or an earlier update left it.
+void ListInstalledRelease(const std::wstring& product, uint32_t release)
+{
+    UninstallEntry entry = DescribeInstalledProduct(product, L"publisher");
+    entry.release = release;
+    ASSERT_TRUE(WriteUninstallEntry(entry));
+}
+
+// Lines of the updater's log that tell of a refused install.
+std::vector<std::wstring> RefusalsLogged(const std::wstring& product)
+{
+    std::vector<std::wstring> refusals;
+    for (const std::wstring& line : LogLines(product + L"\\update.log")) {
+        if (line.find(L" install refused: ") != std::wstring::npos)
+            refusals.push_back(line.substr(line.find(L" install refused: ") + 18));
+    }
+    return refusals;
+}
+
+bool IsUpdateLog(const std::wstring& relative)
+{
+    return relative == L"update.log";
+}
 
 class PackageInstalls : public UpdaterSteps, public ::testing::WithParamInterface<PackageInstall> {};
 
@@ -567,18 +600,39 @@ struct PackageRefusal {
     const wchar_t* package;
     std::function<void(std::string&)> change;
     bool version2Installed;
+    uint32_t installedRelease;  // 0: the product is not listed
+    const wchar_t* reason;      // as the log gives it
 };
 
+const wchar_t kSignatureInvalid[] = L"signature invalid: changed on its way, or signed with another key";
+
 const PackageRefusal kRefusals[] = {
-    {"AByteFlippedInTheMiddle", L"v2.zip", [](std::string& zip) { zip[zip.size() / 2] ^= 0x01; }, false},
-    {"AByteFlippedInTheSignature", L"v2.zip", [](std::string& zip) { zip.back() ^= 0x01; }, false},
-    {"SignedWithAnotherKey", L"v2-other-key.zip", nullptr, false},
-    {"NotSigned", L"v2-unsigned.zip", nullptr, false},
+    {"AByteFlippedInTheMiddle", L"v2.zip", [](std::string& zip) { zip[zip.size() / 2] ^= 0x01; },
+     false, 0, kSignatureInvalid},
+    {"AByteFlippedInTheSignature", L"v2.zip", [](std::string& zip) { zip.back() ^= 0x01; }, false, 0,
+     kSignatureInvalid},
+    {"SignedWithAnotherKey", L"v2-other-key.zip", nullptr, false, 0, kSignatureInvalid},
+    {"NotSigned", L"v2-unsigned.zip", nullptr, false, 0, L"signature missing"},
     {"TheCommentRemoved", L"v2.zip",
-     [](std::string& zip) { zip = zip.substr(0, zip.size() - 74) + std::string(2, '\0'); }, false},
-    {"TheCommentReplacedByZipZ", L"v2-zip-z.zip", nullptr, false},
-    {"TheFilesZippedAgainWithTheSignature", L"v2-rezipped.zip", nullptr, false},
-    {"AnOlderVersionSignedWithThePinnedKey", L"v1.zip", nullptr, true},
+     [](std::string& zip) { zip = zip.substr(0, zip.size() - 122) + std::string(2, '\0'); }, false, 0,
+     L"signature missing"},
+    {"TheCommentReplacedByZipZ", L"v2-zip-z.zip", nullptr, false, 0, L"signature missing"},
+    {"TheFilesZippedAgainWithTheSignature", L"v2-rezipped.zip", nullptr, false, 0, kSignatureInvalid},
+    {"AnOlderVersionSignedWithThePinnedKey", L"v1.zip", nullptr, true, 0,
+     L"its Morvane.exe is older than the installed one"},
+    // A product file hides a zip64 directory of another delskin.bat.
+    {"AHiddenZip64DirectoryNearTheEnd", L"v2-hidden-zip64.zip", nullptr, false, 0, nullptr},
+    {"AnEntryBeyondItsManifest", L"v2-extra-entry.zip", nullptr, false, 0,
+     L"manifest: data\\extra.txt is not in it"},
+    {"AFileItsManifestListsMissing", L"v2-missing-file.zip", nullptr, false, 0,
+     L"manifest: data\\added.txt is missing"},
+    {"AFileOfOtherBytesOfTheListedSize", L"v2-other-bytes.zip", nullptr, false, 0,
+     L"manifest: data\\notes.txt differs"},
+    // Older signed packages replayed.
+    {"AnOlderReleaseWithoutMorvaneExe", L"v1-no-exe.zip", nullptr, true, 2,
+     L"release 1 is older than the installed 2"},
+    {"AnOlderReleaseWithTheSameMorvaneExeAndAnOlderLibrary", L"v1-old-library.zip", nullptr, true, 2,
+     L"release 1 is older than the installed 2"},
 };
 
 class PackageRefusals : public UpdaterSteps, public ::testing::WithParamInterface<PackageRefusal> {};
@@ -590,6 +644,8 @@ TEST_P(PackageInstalls, InstallsTheNewVersion)
     const PackageInstall& c = GetParam();
     if (c.keyPinned)
         m_updater.m_updateKey = PinnedUpdateKey();
+    if (c.installedRelease != 0)
+        ListInstalledRelease(m_product.Path(), c.installedRelease);
     BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(c.package)));
     EXPECT_TRUE(rt::Click(kButton));
@@ -598,6 +654,15 @@ TEST_P(PackageInstalls, InstallsTheNewVersion)
     EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
     EXPECT_EQ(ReadFileBytes(m_product / L"data\\added.txt"), "new in version 2\r\n");
+    // The manifest is the package's own, never the product's.
+    EXPECT_FALSE(FileExists(m_product / L"update.manifest"));
+    EXPECT_TRUE(RefusalsLogged(m_product.Path()).empty());
+    // The signed release number is recorded where the product is listed;
+    // an unsigned package's is not to be trusted.
+    if (c.installedRelease != 0) {
+        EXPECT_EQ(InstalledRelease(), c.keyPinned ? 2u : c.installedRelease);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PackageInstalls, ::testing::ValuesIn(kInstalls),
@@ -615,23 +680,60 @@ TEST_P(PackageRefusals, FailLikeABrokenPackageAndChangeNothing)
     if (c.version2Installed) {
         ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane_v2.exe"), m_product / L"Morvane.exe"));
     }
+    if (c.installedRelease != 0)
+        ListInstalledRelease(m_product.Path(), c.installedRelease);
     std::string package = SignedPackage(c.package);
     if (c.change)
         c.change(package);
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", package));
-    const std::vector<std::wstring> before = FolderState(m_product.Path());
+    const std::vector<std::wstring> before = FolderState(m_product.Path(), IsUpdateLog);
 
     EXPECT_TRUE(rt::Click(kButton));
+    if (c.installedRelease != 0) {
+        EXPECT_EQ(InstalledRelease(), c.installedRelease);
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+    }
+    const std::vector<std::wstring> refusals = RefusalsLogged(m_product.Path());
+    ASSERT_EQ(refusals.size(), 1u);
+    if (c.reason != nullptr)
+        EXPECT_EQ(refusals[0], c.reason);
+    else
+        EXPECT_EQ(refusals[0].find(L"package tail: a zip64 end record at offset "), 0u) << ToUtf8(refusals[0]);
     EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
     EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_FALSE(m_updater.m_hCopyProcess);
     EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
     EXPECT_FALSE(FolderExists(m_product / L"skin"));
-    EXPECT_EQ(FolderState(m_product.Path()), before);
+    EXPECT_EQ(FolderState(m_product.Path(), IsUpdateLog), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, PackageRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<PackageRefusal>& info) {
                              return std::string(info.param.what);
                          });
+
+// A file held open in "skin" keeps the staging folder from being emptied:
+// the install is refused before anything is unpacked around it, and nothing
+// of it reaches the product.
+TEST_F(UpdaterSteps, AStagingFolderThatCannotBeEmptiedRefusesTheInstall)
+{
+    m_updater.m_updateKey = PinnedUpdateKey();
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(L"v2.zip")));
+    CreateFolders(m_product / L"skin\\data");
+    ASSERT_TRUE(WriteFileBytes(m_product / L"skin\\data\\leftover.txt", "from a refused package"));
+    const std::vector<std::wstring> before = FolderState(m_product.Path(), IsUpdateLog);
+    {
+        ScopedHandle held(CreateFileW((m_product / L"skin\\data\\leftover.txt").c_str(), GENERIC_READ,
+                                      0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(rt::Click(kButton));
+    }
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
+    EXPECT_FALSE(m_updater.m_hCopyProcess);
+    EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
+    EXPECT_EQ(RefusalsLogged(m_product.Path()),
+              std::vector<std::wstring>{L"staging folder in use: data\\leftover.txt"});
+    EXPECT_EQ(FolderState(m_product.Path(), IsUpdateLog), before);
+}

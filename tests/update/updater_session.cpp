@@ -6,11 +6,11 @@
 
 namespace {
 
-// What the update itself stages, and the configuration the test writes.
+// What the update itself stages or logs, and the configuration the test writes.
 bool IsStagingPath(const std::wstring& relative)
 {
     return relative == L"update.zip" || relative.compare(0, 5, L"skin\\") == 0 ||
-           relative == L"tallmere.cnf";
+           relative == L"tallmere.cnf" || relative == L"update.log";
 }
 
 }  // namespace
@@ -19,6 +19,9 @@ UpdaterSession::UpdaterSession() : m_logs(L"updater-logs")
 {
     StopProcessesNamed(L"Morvane.exe");
     EXPECT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), InProduct(L"record_command.exe")));
+    // The kit's own update.exe takes only packages signed with the build's
+    // key; the packages these tests make in process are not signed.
+    EXPECT_TRUE(UseUpdater(BinFile(L"update_unsigned.exe")));
 }
 
 UpdaterSession::~UpdaterSession()

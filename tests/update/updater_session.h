@@ -1,5 +1,6 @@
 #pragma once
-// Runs the real update.exe in the product folder of a copy of the built kit,
+// Runs update.exe in the product folder of a copy of the built kit, built as
+// with KIT_UPDATE_UNSIGNED=ON unless the test puts another in its place,
 // with its "tallmere.cnf" pointing where the test says and the system tools'
 // spy log switched on; stops what the update started when it ends.
 #include "child_process.h"
@@ -36,7 +37,7 @@ public:
     std::vector<std::wstring> DelskinRuns() const;
 
     // The product folder without the update's own leftovers ("update.zip",
-    // "skin") and the configuration the test writes: each file's path, size and a hash of its bytes, what a failed
+    // "skin", "update.log") and the configuration the test writes: each file's path, size and a hash of its bytes, what a failed
     // update must not change.
     std::vector<std::wstring> ProductState() const;
 

@@ -10,6 +10,7 @@
 #include <unzip.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,7 @@ public:
 
     int32_t SetBaseFolder(const wchar_t* folder);
     int32_t GetEntry(int32_t index, ArchiveEntry& entry);
-    int32_t ExtractEntry(int32_t index, const wchar_t* name);
+    int32_t ExtractEntry(int32_t index, const wchar_t* name, Sha256Digest* digest);
     int32_t DeclaredSize(uint64_t& total);
     int32_t GetEntryCheck(int32_t index, EntryCheck& check);
 
@@ -92,7 +93,7 @@ private:
                                  std::vector<unsigned char>& centralExtra);
     bool GoToEntry(int32_t index);
     int32_t ReadLocalExtraField(std::vector<unsigned char>& extra);
-    int32_t CopyEntryData(HANDLE target);
+    int32_t CopyEntryData(HANDLE target, Sha256Digest* digest);
     void CloseEntryData();
 
     ScopedHandle m_file;
@@ -308,7 +309,7 @@ int32_t ArchiveReader::GetEntryCheck(int32_t index, EntryCheck& check)
     return result;
 }
 
-int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name)
+int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name, Sha256Digest* digest)
 {
     CloseEntryData();
     if (index < 0 || index >= m_entryCount)
@@ -343,7 +344,7 @@ int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name)
                                       entry.attributes, nullptr));
     if (!file.IsValid())
         return ArcCannotOpen;
-    result = CopyEntryData(file.Get());
+    result = CopyEntryData(file.Get(), digest);
     if (result == ArcOk) {
         SetFileTime(file.Get(), &entry.creationTime, &entry.accessTime, &entry.modificationTime);
         return ArcOk;
@@ -353,7 +354,7 @@ int32_t ArchiveReader::ExtractEntry(int32_t index, const wchar_t* name)
     return result;
 }
 
-int32_t ArchiveReader::CopyEntryData(HANDLE target)
+int32_t ArchiveReader::CopyEntryData(HANDLE target, Sha256Digest* digest)
 {
     if (unzOpenCurrentFile(m_zip) != UNZ_OK) {
         unzCloseCurrentFile(m_zip);
@@ -363,6 +364,10 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target)
     if (!m_buffer)
         m_buffer.reset(new char[kTransferBufferBytes]);
 
+    // The bytes are hashed as they are written: no second read of the data.
+    std::optional<Sha256> hash;
+    if (digest != nullptr)
+        hash.emplace();
     int32_t result = ArcOk;
     for (;;) {
         int got = unzReadCurrentFile(m_zip, m_buffer.get(), kTransferBufferBytes);
@@ -381,6 +386,10 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target)
             result = ArcWriteFailed;
             break;
         }
+        if (hash && !hash->Add(m_buffer.get(), static_cast<size_t>(got))) {
+            result = ArcHashFailed;
+            break;
+        }
     }
     // minizip compares the CRC-32 only here, and only after the whole data
     // was read: a mismatch means the file on disk is not the one packed.
@@ -388,6 +397,8 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target)
     m_openEntry = -1;
     if (result == ArcOk && closed != UNZ_OK)
         result = ArcInflateFailed;
+    if (result == ArcOk && hash && !hash->Finish(*digest))
+        result = ArcHashFailed;
     return result;
 }
 
@@ -417,9 +428,9 @@ int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check)
     return archive != nullptr ? archive->GetEntryCheck(index, check) : ArcBadIndex;
 }
 
-int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name)
+int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name, Sha256Digest* digest)
 {
-    return archive != nullptr ? archive->ExtractEntry(index, name) : ArcBadIndex;
+    return archive != nullptr ? archive->ExtractEntry(index, name, digest) : ArcBadIndex;
 }
 
 void CloseArchive(HARCHIVE archive)

@@ -4,6 +4,7 @@
 // and times.
 #include "archive_entry.h"
 #include "archive_result.h"
+#include "sha256.h"
 
 #include <cstdint>
 
@@ -33,8 +34,11 @@ struct EntryCheck {
 };
 int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check);
 
-// Writes the entry with that index to base folder + name.
-int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name);
+// Writes the entry with that index to base folder + name. With a digest, a
+// file's SHA-256 is computed from the bytes as they are written (a folder
+// leaves it as it was).
+int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name,
+                     Sha256Digest* digest = nullptr);
 
 // Closes entry data, minizip's reader and the file; frees the handle.
 void CloseArchive(HARCHIVE archive);

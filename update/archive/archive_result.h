@@ -17,6 +17,8 @@ constexpr int32_t ArcRefusedPath = 0x20000;
 // The uncompressed sizes the central directory declares add up to more than
 // the unpack folder's drive has free.
 constexpr int32_t ArcNoSpace = 0x40000;
+// The platform could not compute the SHA-256 of an entry's data.
+constexpr int32_t ArcHashFailed = 0x80000;
 // The entry's data cannot be read or inflated, ends early, or does not match
 // its CRC-32.
 constexpr int32_t ArcInflateFailed = 0x5000000;

@@ -10,8 +10,11 @@
 
 namespace {
 
-// "data//sub/" as the program folder names it: "data\sub".
-std::wstring ItemName(const wchar_t* entryName)
+const wchar_t kManifestName[] = L"update.manifest";
+
+}  // namespace
+
+std::wstring PackageItemName(const wchar_t* entryName)
 {
     std::wstring name;
     for (const wchar_t* p = entryName; *p != L'\0'; ++p) {
@@ -24,13 +27,20 @@ std::wstring ItemName(const wchar_t* entryName)
     return name;
 }
 
-// Windows file names compare without case.
-std::wstring CaseKey(std::wstring name)
+bool IsPackageManifest(const std::wstring& itemName)
+{
+    return CompareStringOrdinal(itemName.c_str(), static_cast<int>(itemName.size()), kManifestName,
+                                -1, TRUE) == CSTR_EQUAL;
+}
+
+std::wstring PackageNameKey(std::wstring name)
 {
     if (!name.empty())
         CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
     return name;
 }
+
+namespace {
 
 // A name that comes twice was written twice; the disk holds the later one.
 // Found through hashes of the names, so thousands of names are not copied.
@@ -38,12 +48,12 @@ void KeepLastOfEachName(std::vector<PackageItem>& items)
 {
     std::vector<std::pair<size_t, size_t>> hashes;  // (hash of the name, index)
     for (size_t i = 0; i < items.size(); ++i)
-        hashes.emplace_back(std::hash<std::wstring>()(CaseKey(items[i].name)), i);
+        hashes.emplace_back(std::hash<std::wstring>()(PackageNameKey(items[i].name)), i);
     std::sort(hashes.begin(), hashes.end());
     std::vector<bool> dropped(items.size(), false);
     for (size_t i = 0; i + 1 < hashes.size(); ++i) {
         for (size_t j = i + 1; j < hashes.size() && hashes[j].first == hashes[i].first; ++j) {
-            if (CaseKey(items[hashes[i].second].name) == CaseKey(items[hashes[j].second].name))
+            if (PackageNameKey(items[hashes[i].second].name) == PackageNameKey(items[hashes[j].second].name))
                 dropped[hashes[i].second] = true;  // a later one of the same name follows
         }
     }
@@ -64,7 +74,7 @@ int32_t ReadItem(HARCHIVE archive, int32_t index, PackageItem& item)
     int32_t result = GetEntry(archive, index, entry);
     if (result != ArcOk)
         return result;
-    item = PackageItem{ItemName(entry.name), (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0};
+    item = PackageItem{PackageItemName(entry.name), (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, 0, 0};
     EntryCheck check = {};
     if (!item.folder && (result = GetEntryCheck(archive, index, check)) == ArcOk) {
         item.size = check.size;
@@ -86,7 +96,8 @@ int32_t ListPackageItems(const std::wstring& archivePath, std::vector<PackageIte
     for (int32_t index = 0; result == ArcOk && index < count.index; ++index) {
         PackageItem item;
         result = ReadItem(archive, index, item);
-        if (result == ArcOk && !item.name.empty())  // empty: the package's top itself
+        // Empty: the package's top itself.
+        if (result == ArcOk && !item.name.empty() && !IsPackageManifest(item.name))
             items.push_back(std::move(item));
     }
     CloseArchive(archive);

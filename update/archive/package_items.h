@@ -14,8 +14,17 @@ struct PackageItem {
     uint32_t crc;
 };
 
+// "data//sub/" as the program folder names it: "data\sub".
+std::wstring PackageItemName(const wchar_t* entryName);
+
+// A name as Windows compares it (without case), for maps and sets of names.
+std::wstring PackageNameKey(std::wstring name);
+
+// The package's own manifest, its last entry: never unpacked or copied.
+bool IsPackageManifest(const std::wstring& itemName);
+
 // Reads the list from the archive's directory, names after the same safety
-// rules as the unpacking, in archive order; a name that comes twice is
+// rules as the unpacking, in archive order, without the manifest; a name that comes twice is
 // listed once, as the later entry wrote it. Returns the archive reader's
 // result code.
 int32_t ListPackageItems(const std::wstring& archive, std::vector<PackageItem>& items);

@@ -1,6 +1,10 @@
 #include "package_unpacker.h"
 
+#include "package_items.h"
+
 #include <windows.h>
+
+#include <utility>
 
 namespace {
 
@@ -20,8 +24,10 @@ int32_t CheckFreeSpace(HARCHIVE archive, const std::wstring& folder)
 
 }  // namespace
 
-bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstring& archive)
+bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstring& archive,
+                                    bool hashFiles)
 {
+    m_written.clear();
     if (folder.empty() || archive.empty())
         return false;
     if (!FolderExists(folder) && !CreateFolderTree(folder))
@@ -40,8 +46,16 @@ bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstri
     // The first failure ends the unpacking; what was written stays.
     for (int32_t index = 0; m_nArchiveResult == ArcOk && index < count; ++index) {
         m_nArchiveResult = GetEntry(m_hArchive, index, m_archiveEntry);
-        if (m_nArchiveResult == ArcOk)
-            m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name);
+        if (m_nArchiveResult != ArcOk)
+            break;
+        UnpackedFile file{PackageItemName(m_archiveEntry.name), {}};
+        if (IsPackageManifest(file.name))
+            continue;
+        m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name,
+                                        hashFiles ? &file.digest : nullptr);
+        if (hashFiles && m_nArchiveResult == ArcOk &&
+            (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            m_written.push_back(std::move(file));
     }
     CloseArchive(m_hArchive);
     m_hArchive = nullptr;
