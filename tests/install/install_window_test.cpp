@@ -499,8 +499,9 @@ TEST_P(ProductFolderRefused, IsToldAndNothingIsCopied)
     EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
     EXPECT_TRUE(NoCopyStarted(SpyLog()));
     EXPECT_EQ(ReadFileBytes(planted), "theirs");
-    if (!GetParam().fileInItsPlace)
+    if (!GetParam().fileInItsPlace) {
         EXPECT_EQ(FolderEntries(Installed()), std::vector<std::wstring>{L"planted.dll"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
