@@ -46,6 +46,16 @@ double MillisecondsSince(const LARGE_INTEGER& start)
            static_cast<double>(frequency.QuadPart);
 }
 
+// A click as the mouse delivers it: posted to the window at the middle of
+// an element's box (screen coordinates).
+void PostClick(HWND window, const RECT& box)
+{
+    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(window, &at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
 // A key press as the keyboard delivers it: posted to the focused window.
 void PostKeyPress(HWND window, WORD virtualKey)
 {
@@ -202,12 +212,11 @@ TEST_F(UninstallerWindow, GoOnAnimatesTheBarFrom5To100ThenShowsTheForm)
         EXPECT_EQ(bar->value, L"5");  // set up before the first tick
     }
     ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveup"));
-    ASSERT_TRUE(IsVisible(m_window, L"ID_EleUninstallPage2"));
 
     // Sampled from another process, so how many of the 20 positions are seen
-    // depends on the machine's load, and none need be: the whole sequence is
-    // the window test's, in process. Seen from here: the order, the step and
-    // the end.
+    // depends on the machine's load, and none need be (page 2 itself may be
+    // gone before the first look): the whole sequence is the window test's,
+    // in process. Seen from here: the order, the step and the end.
     std::vector<int> positions;
     bool formShown = false;
     DWORD start = GetTickCount();
@@ -255,9 +264,14 @@ TEST_F(UninstallerWindow, CloseOnPage2RunsNothing)
 {
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveup"));
-    ASSERT_TRUE(IsVisible(m_window, L"ID_EleUninstallPage2"));
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
+    // Both clicks are queued at once, so the close reaches page 2 before the
+    // bar's first tick (it takes 19 to reach the form), however busy the
+    // machine; a click, then a look, then a click could find the form.
+    msaa::Tree tree;
+    ASSERT_TRUE(msaa::Snapshot(m_window, tree));
+    ASSERT_TRUE(tree.Find(L"ID_BtnGiveup") != nullptr && tree.Find(L"ID_BtnClose") != nullptr);
+    PostClick(m_window, tree.Find(L"ID_BtnGiveup")->location);
+    PostClick(m_window, tree.Find(L"ID_BtnClose")->location);
     ExpectClosedHavingDoneNothing();
 }
 
