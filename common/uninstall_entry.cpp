@@ -138,5 +138,5 @@ bool RecordInstalledRelease(uint32_t release)
         ERROR_SUCCESS)
         return false;
     ScopedRegistryKey key(opened);
-    return SetNumber(key.Get(), kReleaseValue, release);
+    return SetNumber(key.Get(), kReleaseValue, release) == ERROR_SUCCESS;
 }
