@@ -117,8 +117,10 @@ TEST(HostileDownloads, NothingThatArrivedBrokenIsUnpackedOverTheProduct)
             const std::wstring button = window.Text(kButton);
             refused = button == L"下载安装包";
             installed = button == L"运行新版本";
-            return refused || installed;
+            return refused || installed || !session.Process().IsRunning();
         }, kStepWaitMs)) << ToUtf8(window.Text(kStatus)) << " / " << ToUtf8(window.Text(kButton));
+        ASSERT_TRUE(refused || installed)
+            << "update.exe ended after the click, exit code " << session.Process().ExitCode();
         if (installed && c.wholePackage) {
             const std::string v2 = ReadFileBytes(BinFile(L"Morvane_v2.exe"));
             EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(session.InProduct(L"Morvane.exe")) == v2; },
