@@ -1,9 +1,10 @@
 // update.exe: fetches, unpacks and installs a new version of the product.
-#include "common/window_frame.h"
 #include "update_key.h"
-#include "update_window.h"
+#include "updater_entry.h"
+
+#include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    return RunProgram<CUpdateMain>(PinnedUpdateKey());
+    return RunUpdater(PinnedUpdateKey());
 }

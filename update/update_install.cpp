@@ -56,6 +56,12 @@ void CUpdateMain::InstallPackage()
     const std::wstring unpackFolder = folder + L"\\skin";
     if (!EndPendingReplace())
         return;
+    // A replace left half-done (one whose restore could not complete) is
+    // finished or undone before a new one may start.
+    if (RecoverInterruptedReplace(folder, GetProgramPathW()) == Recovery::Incomplete) {
+        ShowReplaceFailure(ReplaceOutcome::RestoreFailed);
+        return;
+    }
     // Only this package's files may be copied, not what an earlier unpack left.
     RemoveFolderTree(unpackFolder);
     ScopedHandle held;
@@ -112,7 +118,8 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
                                std::vector<PackageItem> package)
 {
     StopProduct(folder, kProductStopMs);
-    m_replace.emplace(folder, std::move(package), GetProgramPathW());
+    m_replace.emplace(folder, unpackFolder, std::move(package), GetProgramPathW(),
+                      m_state.replaceSeam);
     if (!m_replace->Prepare())
         return false;
     std::string skin;
@@ -121,6 +128,10 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
     // Its process is kept: the copy is checked, and "delskin.bat" may run,
     // only once it has ended.
     m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
+    // A copy that outlives this updater keeps the folder from the next one
+    // until it ends.
+    if (m_hCopyProcess && m_state.lock)
+        m_state.lock->ShareWith(m_hCopyProcess.Get());
     return true;
 }
 
@@ -151,7 +162,6 @@ ReplaceOutcome CUpdateMain::FinishReplace()
     if (outcome == ReplaceOutcome::Replaced) {
         std::wstring folder;
         AnsiToWide(m_strAppDir, folder);
-        RemoveFolderTree(folder + L"\\skin");
         // The list of installed programs shows the new version and size.
         RefreshUninstallEntry(folder);
     }

@@ -5,20 +5,31 @@
 #include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
 #include "package_signature.h"
+#include "product_lock.h"
 #include "product_replace.h"
+#include "replace_recovery.h"
 #include "toolkit/xcgui.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// What the updater's start (updater_start.h) found and holds.
+struct UpdaterState {
+    Recovery startRecovery = Recovery::NothingPending;
+    const ProductLock* lock = nullptr;  // the product folder's, handed to the copy
+    ReplaceSeam replaceSeam;            // tests stop a replace half-way through it
+};
 
 class CUpdateMain {
 public:
     // With a key, only packages signed with it are installed, and none that
     // holds an older product than the installed one.
-    explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt)
-        : m_updateKey(updateKey)
+    explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt,
+                         UpdaterState state = {})
+        : m_updateKey(updateKey), m_state(std::move(state))
     {
     }
     CUpdateMain(const CUpdateMain&) = delete;
@@ -36,6 +47,7 @@ public:
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
 
     std::optional<UpdatePublicKey> m_updateKey;
+    UpdaterState m_state;
     CPackageUnpacker m_unpacker;          // unpacks "update.zip" and lists what it held
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download
