@@ -1,8 +1,14 @@
 #include "uninstall_window.h"
 
+#include "common/program_folder.h"
 #include "common/window_frame.h"
+#include "update/replace_files.h"
+#include "update/updater_start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
+    // A product an update left half-done is made whole before it is removed.
+    const std::wstring self = GetProgramPathW();
+    RecoverProductFolder(FolderOf(self), self);
     return RunProgram<CMainDlg>();
 }

@@ -120,6 +120,12 @@ struct Installation {
         WriteFileBytes(product + L"\\InstallTime.txt", "installtime 1700000000\r\n");
         WriteFileBytes(product + L"\\update.zip", "the downloaded package");
         WriteFileBytes(product + L"\\update.exe.old", "MZ the updater's old image");
+        // An update that ended half-way: its backup, staging folder and journal.
+        CreateFolders(product + L"\\update.backup\\mainSkin");
+        WriteFileBytes(product + L"\\update.backup\\mainSkin\\Update.xml", "<old/>");
+        CreateFolders(product + L"\\skin\\data");
+        WriteFileBytes(product + L"\\skin\\data\\notes.txt", "staged");
+        WriteFileBytes(product + L"\\update.journal", "morvane replace journal 1\n");
         kitFiles = FilesBelow(product);
         kitFolders = FoldersBelow(product);
     }
@@ -306,7 +312,9 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     }
     std::vector<std::wstring> expected = FilesBelow(kitProduct);
     expected.erase(std::remove(expected.begin(), expected.end(), L"Uninstall.bat"), expected.end());
-    expected.insert(expected.end(), {L"InstallTime.txt", L"update.zip", L"update.exe.old"});
+    expected.insert(expected.end(),
+                    {L"InstallTime.txt", L"update.zip", L"update.exe.old", L"update.exe.new",
+                     L"update.lock", L"update.journal", L"update.journal.new", L"uninstall.exe.old"});
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
@@ -315,8 +323,12 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     for (size_t i = 0; i < script.size(); ++i)
         bareLineFeeds += (script[i] == '\n' && (i == 0 || script[i - 1] != '\r'));
     EXPECT_EQ(bareLineFeeds, 0u);
-    // No recursive delete anywhere.
-    EXPECT_EQ(script.find("/s"), std::string::npos);
+    // No recursive delete but of the updater's own backup and staging folders.
+    const std::string ownFolders =
+        "for /d %%D in (\"update.backup\" \"update.backup.*\" \"skin\") do rd /s /q \"%%~D\"";
+    const size_t recursive = script.find("/s");
+    EXPECT_EQ(recursive, script.find(ownFolders) + ownFolders.find("/s"));
+    EXPECT_EQ(script.find("/s", recursive + 1), std::string::npos);
     EXPECT_EQ(script.find("/S"), std::string::npos);
 }
 

@@ -181,6 +181,11 @@ class PackageContents(PublisherFolders):
         "update.backup/Morvane.exe": b"backed up",
         "Update.Backup.12/Morvane.exe": b"backed up again",
         "update.exe.old": b"MZ old updater",
+        "update.exe.new": b"MZ copy of the updater",
+        "Update.Journal": b"morvane replace journal 1",
+        "update.journal.new": b"morvane replace journal 1",
+        "update.lock": b"1234",
+        "uninstall.exe.old": b"MZ old uninstaller",
     }
     PRODUCTS_OWN = {
         "Morvane.exe": b"MZ",
@@ -220,7 +225,9 @@ class PackageContents(PublisherFolders):
             "文档/说明.txt": b"readme",
         })
         expected_files = ["InstallTime.txt", "Morvane.exe", "data\\a.txt", "data\\deep\\b.txt",
-                          "data\\old\\x.txt", "delskin.bat", "old.dll", "tallmere.cnf", "update.exe.old", "update.zip", "文档\\说明.txt", "新.txt"]
+                          "data\\old\\x.txt", "delskin.bat", "old.dll", "tallmere.cnf", "uninstall.exe.old",
+                          "update.exe.new", "update.exe.old", "update.journal", "update.journal.new",
+                          "update.lock", "update.zip", "文档\\说明.txt", "新.txt"]
         expected_folders = ["文档", "data\\old", "data\\deep", "data"]
 
         self.make_package()
@@ -325,7 +332,9 @@ class KitUninstallScript(unittest.TestCase):
                     script = file.read()
                 self.assertEqual(listed_names(script, "ascii"), (
                     ["InstallSkin\\ClickInstall.xml", "InstallTime.txt", "Morvane.exe", "mainSkin\\a\\b.xml",
-                     "mainSkin\\resource.xml", "update.exe", "update.exe.old", "update.zip"],
+                     "mainSkin\\resource.xml", "uninstall.exe.old", "update.exe", "update.exe.new",
+                     "update.exe.old", "update.journal", "update.journal.new", "update.lock",
+                     "update.zip"],
                     ["mainSkin\\a", "mainSkin", "InstallSkin"]))
                 self.assertEqual(without_lists(script), template_lines())
 
