@@ -65,10 +65,8 @@ bool IsUpdaterOf(HANDLE process, const std::wstring& programFolder)
     if (!QueryFullProcessImageNameW(process, 0, image.data(), &length))
         return false;
     const std::wstring path(image.data(), length);
-    const size_t slash = path.find_last_of(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-    const std::wstring name = path.substr(slash + 1);
-    return SameName(folder, programFolder) && SameName(name.substr(0, 10), L"update.exe");
+    return SameName(FolderOf(path), programFolder) &&
+           SameName(FileNameOf(path).substr(0, 10), L"update.exe");
 }
 
 bool BringWindowOfToFront(DWORD processId)
