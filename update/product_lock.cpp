@@ -125,10 +125,3 @@ LockResult ProductLock::Acquire(const std::wstring& programFolder, DWORD timeout
         }
     }
 }
-
-bool ProductLock::ShareWith(HANDLE process) const
-{
-    HANDLE theirs = nullptr;
-    return m_file && DuplicateHandle(GetCurrentProcess(), m_file.Get(), process, &theirs, 0, FALSE,
-                                     DUPLICATE_SAME_ACCESS);
-}

@@ -28,9 +28,8 @@ public:
     // that ends the wait; otherwise a running holder means Busy at once.
     LockResult Acquire(const std::wstring& programFolder, DWORD timeoutMs, bool bringToFront);
 
-    // Lets that process hold the folder too, until it ends.
-    bool ShareWith(HANDLE process) const;
-
+    // Null unless acquired; a process that inherits it holds the folder
+    // too, until it ends.
     HANDLE Handle() const { return m_file.Get(); }
 
 private:

@@ -14,6 +14,7 @@ namespace {
 
 const wchar_t kBackupFolderName[] = L"update.backup";
 constexpr DWORD kCheckBufferBytes = 1024 * 1024;
+constexpr int kMostAsideNames = 100;
 
 std::wstring TopName(const std::wstring& name)
 {
@@ -92,8 +93,12 @@ bool CProductReplace::Prepare()
 // file, which stays in place throughout: a copy of it takes its name.
 bool CProductReplace::Plan()
 {
-    if (BringsUpdater())
+    if (BringsUpdater()) {
         m_journal.updater = FileNameOf(m_updater);
+        m_journal.updaterAside = FreeAsideName();
+        if (m_journal.updaterAside.empty())
+            return false;
+    }
     ListAddedFolders();
     for (const PackageItem& item : m_package) {
         if (item.folder || (!m_journal.updater.empty() && SameName(item.name, m_journal.updater)))
@@ -126,6 +131,21 @@ std::wstring CProductReplace::ChooseBackupFolder() const
         if (!used)
             return InProduct(name);
     }
+}
+
+// An earlier replace of this same run has renamed the running image to
+// "update.exe.old", which cannot be replaced while it runs: the updater the
+// package brought then goes aside under a number.
+std::wstring CProductReplace::FreeAsideName() const
+{
+    for (int n = 0; n < kMostAsideNames; ++n) {
+        std::wstring name = FileNameOf(UpdaterLeftover(m_updater));
+        if (n > 0)
+            name += L"." + std::to_wstring(n);
+        if (RemoveFileIfThere(InProduct(name)))
+            return name;
+    }
+    return std::wstring();
 }
 
 bool CProductReplace::BringsUpdater() const
@@ -162,8 +182,7 @@ bool CProductReplace::CopyUpdater()
 
 bool CProductReplace::PutUpdaterCopyInPlace()
 {
-    return MoveFileExW(m_updater.c_str(), UpdaterLeftover(m_updater).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) &&
+    return MoveFileExW(m_updater.c_str(), InProduct(m_journal.updaterAside).c_str(), 0) &&
            MoveFileExW(UpdaterCopy(m_updater).c_str(), m_updater.c_str(), 0);
 }
 

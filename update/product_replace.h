@@ -50,6 +50,7 @@ private:
     bool Reached(ReplaceStep step) const { return !m_seam || m_seam(step); }
     std::wstring ChooseBackupFolder() const;
     bool BringsUpdater() const;
+    std::wstring FreeAsideName() const;
     bool Plan();
     void ListAddedFolders();
     bool CopyUpdater();

@@ -76,7 +76,7 @@ std::string JournalText(const ReplaceJournal& journal)
     text += "backup " + Utf8(journal.backup) + "\n";
     text += "staging " + Utf8(journal.staging) + "\n";
     if (!journal.updater.empty())
-        text += "updater " + Utf8(journal.updater) + "\n";
+        text += "updater " + Utf8(journal.updater) + "\n" + "aside " + Utf8(journal.updaterAside) + "\n";
     for (const std::wstring& name : journal.moved)
         text += "moved " + Utf8(name) + "\n";
     for (const std::wstring& name : journal.added)
@@ -112,6 +112,8 @@ bool TakeLine(const std::string& key, const std::wstring& value, ReplaceJournal&
         journal.staging = value;
     else if (key == "updater" && IsPlainName(value))
         journal.updater = value;
+    else if (key == "aside" && IsPlainName(value))
+        journal.updaterAside = value;
     else if (key == "moved" && IsRelativeName(value))
         journal.moved.push_back(value);
     else if (key == "added" && IsRelativeName(value))
@@ -131,7 +133,8 @@ bool ParseJournal(const std::string& text, ReplaceJournal& journal)
         return false;
     while (std::getline(lines, line)) {
         if (line == kEnd)
-            return !journal.backup.empty() && !journal.staging.empty() && lines.peek() == EOF;
+            return !journal.backup.empty() && !journal.staging.empty() &&
+                   journal.updater.empty() == journal.updaterAside.empty() && lines.peek() == EOF;
         const size_t blank = line.find(' ');
         std::wstring value;
         if (blank == std::string::npos || !Wide(line.substr(blank + 1), value) ||

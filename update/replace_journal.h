@@ -24,7 +24,8 @@ using ReplaceSeam = std::function<bool(ReplaceStep)>;
 struct ReplaceJournal {
     std::wstring backup;      // folder name in the product folder holding the moved files
     std::wstring staging;     // folder name of the unpacked package
-    std::wstring updater;     // the updater's file name when it is renamed aside, else empty
+    std::wstring updater;        // the updater's file name when it is renamed aside, else empty
+    std::wstring updaterAside;   // the name it is renamed to
     bool verified = false;    // the copy is whole: the new version stays
     std::vector<std::wstring> moved;         // files moved into the backup, relative
     std::vector<std::wstring> added;         // package files the folder did not have

@@ -32,7 +32,7 @@ bool MakeFolders(const std::wstring& root, const std::wstring& relative)
 bool GatherUpdater(const std::wstring& folder, const ReplaceJournal& journal)
 {
     const std::wstring updater = In(folder, journal.updater);
-    const std::wstring renamed = UpdaterLeftover(updater);
+    const std::wstring renamed = In(folder, journal.updaterAside);
     if (!PathExists(renamed))
         return true;
     if (SameBytes(updater, renamed)) {
@@ -57,10 +57,11 @@ bool PutBack(const std::wstring& folder, const std::wstring& backup, const std::
            MoveFileExW(saved.c_str(), target.c_str(), 0);
 }
 
-bool IsStrayBackup(const std::wstring& name)
+// "<base>" or "<base>.<number>".
+bool IsNumbered(const std::wstring& name, const std::wstring& base)
 {
-    const size_t length = sizeof kBackupFolderName / sizeof kBackupFolderName[0] - 1;
-    if (name.compare(0, length, kBackupFolderName) != 0)
+    const size_t length = base.size();
+    if (name.compare(0, length, base) != 0)
         return false;
     if (name.size() == length)
         return true;
@@ -77,16 +78,19 @@ bool IsStrayBackup(const std::wstring& name)
 // ago, the renamed updater, a journal never put in place.
 void RemoveStrays(const std::wstring& folder, const std::wstring& ownImage)
 {
-    WIN32_FIND_DATAW found;
-    ScopedFindHandle search(FindFirstFileW(In(folder, L"update.backup*").c_str(), &found));
-    for (bool more = search.IsValid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsStrayBackup(found.cFileName))
-            RemoveFolderTree(In(folder, found.cFileName));
-    }
     const std::wstring updater = In(folder, kUpdaterName);
+    const std::wstring leftover = FileNameOf(UpdaterLeftover(updater));
+    WIN32_FIND_DATAW found;
+    ScopedFindHandle search(FindFirstFileW(In(folder, L"update.*").c_str(), &found));
+    for (bool more = search.IsValid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
+        const std::wstring path = In(folder, found.cFileName);
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder && IsNumbered(found.cFileName, kBackupFolderName))
+            RemoveFolderTree(path);
+        else if (!isFolder && IsNumbered(found.cFileName, leftover) && !SameName(path, ownImage))
+            RemoveFileIfThere(path);
+    }
     RemoveFileIfThere(UpdaterCopy(updater));
-    if (!SameName(UpdaterLeftover(updater), ownImage))
-        RemoveFileIfThere(UpdaterLeftover(updater));
     RemoveFileIfThere(JournalPath(folder) + L".new");
 }
 
@@ -131,10 +135,10 @@ bool RemoveReplaceLeftovers(const std::wstring& folder, const ReplaceJournal& jo
         !RemoveFolderTree(In(folder, journal.staging)) || !reached(ReplaceStep::StagingRemoved))
         return false;
     if (!journal.updater.empty()) {
-        const std::wstring updater = In(folder, journal.updater);
-        RemoveFileIfThere(UpdaterCopy(updater));
-        if (!SameName(UpdaterLeftover(updater), ownImage))
-            RemoveFileIfThere(UpdaterLeftover(updater));  // a running old image stays until it ends
+        RemoveFileIfThere(UpdaterCopy(In(folder, journal.updater)));
+        const std::wstring aside = In(folder, journal.updaterAside);
+        if (!SameName(aside, ownImage))
+            RemoveFileIfThere(aside);  // a running old image stays until it ends
     }
     return RemoveJournal(folder);
 }

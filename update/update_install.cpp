@@ -127,11 +127,10 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
     // Xcopy from the system folder, never a planted one beside the updater.
     // Its process is kept: the copy is checked, and "delskin.bat" may run,
     // only once it has ended.
-    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
-    // A copy that outlives this updater keeps the folder from the next one
-    // until it ends.
-    if (m_hCopyProcess && m_state.lock)
-        m_state.lock->ShareWith(m_hCopyProcess.Get());
+    // A copy that outlives this updater holds the folder's lock, so the
+    // next updater waits until it has ended.
+    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe",
+                                  m_state.lock ? m_state.lock->Handle() : nullptr);
     return true;
 }
 

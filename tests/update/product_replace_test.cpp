@@ -217,6 +217,20 @@ TEST_F(ProductReplace, TheUpdatersOwnFileIsRenamedAndACopyTakesItsPlace)
     // Not running here, the old image went with the rest.
     EXPECT_FALSE(FileExists(m_product / L"update.exe.old"));
     EXPECT_FALSE(FileExists(JournalPath(m_product.Path())));
+
+    // A second click of the same run: the running image is "update.exe.old"
+    // now, which cannot go, so the updater goes aside under a number.
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.exe.old", "running updater"));
+    {
+        HeldOpen running(m_product / L"update.exe.old");
+        CProductReplace again = Replace();
+        ASSERT_TRUE(again.Prepare());
+        EXPECT_EQ(ReadFileBytes(m_product / L"update.exe.old.1"), "new updater");
+        Copy();
+        EXPECT_EQ(again.Finish(true), ReplaceOutcome::Replaced);
+    }
+    EXPECT_FALSE(FileExists(m_product / L"update.exe.old.1"));
+    EXPECT_EQ(ReadFileBytes(m_product / L"update.exe.old"), "running updater");
 }
 
 TEST_F(ProductReplace, ARestoreThatCannotCompleteKeepsTheBackup)
@@ -408,14 +422,16 @@ TEST_F(ProductReplace, AJournalThatIsCutShortOrPointsOutsideIsNotActedOn)
 TEST_F(ProductReplace, LeftoversOfEarlierUpdatersGo)
 {
     for (const wchar_t* name : {L"update.backup\\Morvane.exe", L"update.backup.1\\a\\b.txt",
-                                L"update.exe.old", L"update.exe.new", L"update.journal.new"})
+                                L"update.exe.old", L"update.exe.old.3", L"update.exe.new",
+                                L"update.journal.new"})
         Write(name, "left over");
-    for (const wchar_t* name : {L"update.backup.old\\notes.txt", L"update.backups\\x.txt"})
+    for (const wchar_t* name : {L"update.backup.old\\notes.txt", L"update.backups\\x.txt",
+                                L"update.exe.older"})
         Write(name, "the user's");
     std::map<std::wstring, std::string> expected = TreeState(m_product.Path());
     for (const wchar_t* name : {L"update.backup", L"update.backup\\Morvane.exe", L"update.backup.1",
                                 L"update.backup.1\\a", L"update.backup.1\\a\\b.txt", L"update.exe.old",
-                                L"update.exe.new", L"update.journal.new"})
+                                L"update.exe.old.3", L"update.exe.new", L"update.journal.new"})
         expected.erase(name);
     EXPECT_EQ(RecoverInterruptedReplace(m_product.Path(), L""), Recovery::NothingPending);
     EXPECT_EQ(TreeState(m_product.Path()), expected);

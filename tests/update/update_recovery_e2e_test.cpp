@@ -5,6 +5,7 @@
 // whole, and the next update installs.
 #include "../install/installer_session.h"
 #include "child_process.h"
+#include "common/scoped_handle.h"
 #include "http_test_server.h"
 #include "kit_fixture.h"
 #include "msaa_client.h"
@@ -192,6 +193,12 @@ TEST_F(InterruptedUpdate, KilledMidCopyTheCopyLeftRunningIsWaitedForAndUndone)
     ASSERT_TRUE(TerminateProcess(first.Handle(), 1));
     ASSERT_TRUE(first.WaitForExit(kWait));
     ASSERT_FALSE(first.WaitForAllToEnd(0)) << "the copy did not outlive the updater";
+    // The copy holds the folder's lock its updater handed it.
+    {
+        ScopedHandle lock(CreateFileW(In(L"update.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        EXPECT_FALSE(lock.IsValid()) << "the lock is free while the copy runs";
+    }
 
     ChildProcess again;
     ASSERT_TRUE(Launch(again, holdCopy));
