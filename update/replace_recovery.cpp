@@ -12,6 +12,7 @@ namespace {
 
 const wchar_t kBackupFolderName[] = L"update.backup";
 const wchar_t kUpdaterName[] = L"update.exe";
+const wchar_t kStagingFolderName[] = L"skin";
 
 std::wstring In(const std::wstring& folder, const std::wstring& name)
 {
@@ -75,9 +76,11 @@ bool IsNumbered(const std::wstring& name, const std::wstring& base)
 }
 
 // What updaters before the journal left: backups whose replace ended long
-// ago, the renamed updater, a journal never put in place.
+// ago, the renamed updater, a journal never put in place; and an unpacked
+// package no replace took up (the updater ended before its replace began).
 void RemoveStrays(const std::wstring& folder, const std::wstring& ownImage)
 {
+    RemoveFolderTree(In(folder, kStagingFolderName));
     const std::wstring updater = In(folder, kUpdaterName);
     const std::wstring leftover = FileNameOf(UpdaterLeftover(updater));
     WIN32_FIND_DATAW found;

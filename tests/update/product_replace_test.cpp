@@ -418,12 +418,13 @@ TEST_F(ProductReplace, AJournalThatIsCutShortOrPointsOutsideIsNotActedOn)
 }
 
 // Without a journal, what updaters before it left goes: every backup, the
-// renamed updater, its copy, a journal never put in place; the user's look-alikes stay.
+// renamed updater, its copy, a journal never put in place, an unpacked
+// package; the user's look-alikes stay.
 TEST_F(ProductReplace, LeftoversOfEarlierUpdatersGo)
 {
     for (const wchar_t* name : {L"update.backup\\Morvane.exe", L"update.backup.1\\a\\b.txt",
                                 L"update.exe.old", L"update.exe.old.3", L"update.exe.new",
-                                L"update.journal.new"})
+                                L"update.journal.new", L"skin\\data\\notes.txt"})
         Write(name, "left over");
     for (const wchar_t* name : {L"update.backup.old\\notes.txt", L"update.backups\\x.txt",
                                 L"update.exe.older"})
@@ -431,7 +432,8 @@ TEST_F(ProductReplace, LeftoversOfEarlierUpdatersGo)
     std::map<std::wstring, std::string> expected = TreeState(m_product.Path());
     for (const wchar_t* name : {L"update.backup", L"update.backup\\Morvane.exe", L"update.backup.1",
                                 L"update.backup.1\\a", L"update.backup.1\\a\\b.txt", L"update.exe.old",
-                                L"update.exe.old.3", L"update.exe.new", L"update.journal.new"})
+                                L"update.exe.old.3", L"update.exe.new", L"update.journal.new",
+                                L"skin", L"skin\\data", L"skin\\data\\notes.txt"})
         expected.erase(name);
     EXPECT_EQ(RecoverInterruptedReplace(m_product.Path(), L""), Recovery::NothingPending);
     EXPECT_EQ(TreeState(m_product.Path()), expected);
