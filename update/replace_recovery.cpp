@@ -166,6 +166,8 @@ Recovery RecoverInterruptedReplace(const std::wstring& folder, const std::wstrin
     }
     if (!RollBackReplace(folder, journal, ownImage))
         return Recovery::Incomplete;
-    RemoveReplaceLeftovers(folder, journal, ownImage);
-    return Recovery::RolledBack;
+    // A staging folder still in use means a copy may still be writing: the
+    // folder is not known to be whole until the next start finds it so.
+    return RemoveReplaceLeftovers(folder, journal, ownImage) ? Recovery::RolledBack
+                                                              : Recovery::Incomplete;
 }
