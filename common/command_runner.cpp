@@ -23,7 +23,8 @@ std::wstring SystemToolPath(const wchar_t* toolFileName)
     return std::wstring(folder) + L"\\" + toolFileName;
 }
 
-ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemTool)
+ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemTool,
+                          HANDLE inherited)
 {
     std::wstring wide;
     AnsiToWide(commandLine, wide);
@@ -49,10 +50,16 @@ ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemT
     startup.wShowWindow = SW_HIDE;
     PROCESS_INFORMATION process = {};
 
+    // Inheritable only for this one start: nothing else the program starts
+    // may hold it.
+    const bool inherit = inherited != nullptr &&
+                         SetHandleInformation(inherited, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     BOOL started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
-                                  buffer.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                                  buffer.data(), nullptr, nullptr, inherit, CREATE_NEW_CONSOLE,
                                   nullptr, nullptr, &startup, &process);
     DWORD error = GetLastError();
+    if (inherit)
+        SetHandleInformation(inherited, HANDLE_FLAG_INHERIT, 0);
     if (!started) {
         std::printf("error code:%d/n", static_cast<int>(error));
         std::fflush(stdout);

@@ -16,8 +16,10 @@
 int RunCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr);
 
 // RunCommand that hands the started process to the caller, who may wait for
-// it; an empty handle when it was not started.
-ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr);
+// it; an empty handle when it was not started. inherited: one handle the
+// process inherits (and passes on to what it starts), no other.
+ScopedHandle StartCommand(const std::string& commandLine, const wchar_t* systemTool = nullptr,
+                          HANDLE inherited = nullptr);
 
 // "taskkill /f /t /im " + imageName, run hidden; the empty name starts nothing.
 int KillProcessByName(const std::string& imageName);

@@ -13,6 +13,7 @@
 #include "common/scoped_handle.h"
 #include "common/text_conversion.h"
 #include "common/window_frame.h"
+#include "update/updater_start.h"
 
 #include <shellapi.h>
 
@@ -208,6 +209,9 @@ void CInstall::StartInstall()
     if (RouteRefused(route, ansiRoute))
         return;
     m_strRoute = route;
+    // An update that ended half-way there is finished or undone first: the
+    // copy then meets a whole product, and no later recovery takes it back.
+    RecoverProductFolder(route + L"\\Vemora", GetProgramPathW());
     ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 3);
     // The record goes into the folder the copy reads: it must be complete
     // before the copy starts, or the installed product may lack it.

@@ -7,9 +7,11 @@ installed product. The kit's "delskin.bat", which the updater runs after the
 copy, is added when the product folder has none. What belongs to one machine
 is left out of the top folder: the install date "InstallTime.txt" and the
 installer's log "install.log", the updater's "update.zip", staging folder
-"skin", backups "update.backup" and "update.backup.<N>" and old image
-"update.exe.old", and the update address "tallmere.cnf" unless --with-config
-is given.
+"skin", backups "update.backup" and "update.backup.<N>", old image
+"update.exe.old" and its copy "update.exe.new", lock "update.lock", journal
+"update.journal" (and "update.journal.new") and log "update.log", the
+uninstaller's old image "uninstall.exe.old", and the update address
+"tallmere.cnf" unless --with-config is given.
 
 "Uninstall.bat" is written anew: it lists what the folder's own Uninstall.bat
 lists (what the kit and earlier packages installed) and the package's tree.
@@ -47,7 +49,8 @@ import update_signature
 HERE = os.path.dirname(os.path.abspath(__file__))
 KIT_DELSKIN = os.path.join(HERE, "..", "kit", "Vemora", "delskin.bat")
 MACHINE_NAMES = re.compile(r"installtime\.txt|install\.log|update\.zip|skin|update\.backup(\.[0-9]+)?"
-                           r"|update\.exe\.old|update\.log|update\.manifest", re.IGNORECASE)
+                           r"|update\.exe\.(old|new)|update\.lock|update\.journal(\.new)?"
+                           r"|uninstall\.exe\.old|update\.log|update\.manifest", re.IGNORECASE)
 CONFIG_NAME = "tallmere.cnf"
 COMPRESSION = zipfile.ZIP_DEFLATED
 

@@ -19,8 +19,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TEMPLATE = os.path.join(HERE, "..", "kit", "Vemora", "Uninstall.bat.in")
 SCRIPT_NAME = "Uninstall.bat"
 # The installer writes the install date and its log; the updater leaves its
-# download, its renamed old image and its log in the product folder.
-MACHINE_FILES = ["InstallTime.txt", "install.log", "update.zip", "update.exe.old", "update.log"]
+# download, its renamed old image and its copy, its lock, its log and the
+# journal of a replace that ended half-way (and the uninstaller's old image it
+# put back) in the product folder.
+MACHINE_FILES = ["InstallTime.txt", "install.log", "update.zip", "update.exe.old", "update.exe.new",
+                 "update.lock", "update.journal", "update.journal.new", "uninstall.exe.old",
+                 "update.log"]
 # The script passes each name to a subroutine (CALL expands "%" and doubles
 # "^" once more) inside double quotes.
 BREAKS_THE_SCRIPT = re.compile(r'[%^!&"<>|\x00-\x1f\x7f]')

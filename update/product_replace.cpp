@@ -1,7 +1,8 @@
 #include "product_replace.h"
 
 #include "common/scoped_handle.h"
-#include "folder_tree.h"
+#include "replace_files.h"
+#include "replace_recovery.h"
 
 #include <windows.h>
 #include <zlib.h>
@@ -13,35 +14,7 @@ namespace {
 
 const wchar_t kBackupFolderName[] = L"update.backup";
 constexpr DWORD kCheckBufferBytes = 1024 * 1024;
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsFolder(const std::wstring& path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool SameName(const std::wstring& a, const std::wstring& b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
+constexpr int kMostAsideNames = 100;
 
 std::wstring TopName(const std::wstring& name)
 {
@@ -57,17 +30,6 @@ std::vector<std::wstring> FolderLevels(const std::wstring& folder)
     if (!folder.empty())
         levels.push_back(folder);
     return levels;
-}
-
-// A file that kept a read-only mark would refuse to be replaced or deleted.
-bool ClearAttributes(const std::wstring& path)
-{
-    return !Exists(path) || SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-bool RemoveFileIfThere(const std::wstring& path)
-{
-    return !Exists(path) || (ClearAttributes(path) && DeleteFileW(path.c_str()));
 }
 
 bool HasSizeAndCrc(const std::wstring& path, uint64_t size, uint32_t crc,
@@ -89,47 +51,65 @@ bool HasSizeAndCrc(const std::wstring& path, uint64_t size, uint32_t crc,
 
 }  // namespace
 
-std::wstring UpdaterLeftover(const std::wstring& updaterPath)
-{
-    return updaterPath + L".old";
-}
-
-void RemoveUpdaterLeftover(const std::wstring& updaterPath)
-{
-    if (!updaterPath.empty())
-        RemoveFileIfThere(UpdaterLeftover(updaterPath));
-}
-
-CProductReplace::CProductReplace(std::wstring programFolder, std::vector<PackageItem> package,
-                                 std::wstring updaterPath)
+CProductReplace::CProductReplace(std::wstring programFolder, std::wstring stagingFolder,
+                                 std::vector<PackageItem> package, std::wstring updaterPath,
+                                 ReplaceSeam seam)
     : m_folder(std::move(programFolder)), m_package(std::move(package)),
-      m_updater(std::move(updaterPath))
+      m_updater(std::move(updaterPath)), m_seam(std::move(seam))
 {
+    m_journal.staging = FileNameOf(stagingFolder);
 }
 
 bool CProductReplace::Prepare()
 {
-    m_backup = ChooseBackupFolder();
-    ListAddedFolders();
-    if (!FreeUpdaterFile()) {
-        m_outcome = Restore();
+    m_journal.backup = FileNameOf(ChooseBackupFolder());
+    // Nothing has changed yet when the plan or its journal fails.
+    if (!Plan() || !WriteJournal(m_folder, m_journal)) {
+        m_outcome = ReplaceOutcome::Restored;
         return false;
     }
+    if (!Reached(ReplaceStep::JournalWritten))
+        return Interrupt();
+    if (!m_journal.updater.empty()) {
+        if (!CopyUpdater())
+            return Fail();
+        if (!Reached(ReplaceStep::UpdaterCopied))
+            return Interrupt();
+        if (!PutUpdaterCopyInPlace())
+            return Fail();
+        if (!Reached(ReplaceStep::UpdaterReplaced))
+            return Interrupt();
+    }
+    for (const std::wstring& name : m_journal.moved) {
+        if (!MoveAside(name))
+            return Fail();
+        if (!Reached(ReplaceStep::FileMovedAside))
+            return Interrupt();
+    }
+    return true;
+}
+
+// Which files go aside and which the package adds, and the updater's own
+// file, which stays in place throughout: a copy of it takes its name.
+bool CProductReplace::Plan()
+{
+    if (BringsUpdater()) {
+        m_journal.updater = FileNameOf(m_updater);
+        m_journal.updaterAside = FreeAsideName();
+        if (m_journal.updaterAside.empty())
+            return false;
+    }
+    ListAddedFolders();
     for (const PackageItem& item : m_package) {
-        if (item.folder)
+        if (item.folder || (!m_journal.updater.empty() && SameName(item.name, m_journal.updater)))
             continue;
         const DWORD attributes = GetFileAttributesW(InProduct(item.name).c_str());
-        bool ready = true;
         if (attributes == INVALID_FILE_ATTRIBUTES)
-            m_addedFiles.push_back(item.name);
+            m_journal.added.push_back(item.name);
         else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            ready = false;  // a folder the copy cannot write a file over
+            return false;  // a folder the copy cannot write a file over
         else
-            ready = MoveAside(item.name);
-        if (!ready) {
-            m_outcome = Restore();
-            return false;
-        }
+            m_journal.moved.push_back(item.name);
     }
     return true;
 }
@@ -145,7 +125,7 @@ std::wstring CProductReplace::ChooseBackupFolder() const
         std::wstring name = kBackupFolderName;
         if (n > 0)
             name += L"." + std::to_wstring(n);
-        bool used = Exists(InProduct(name));
+        bool used = PathExists(InProduct(name));
         for (const std::wstring& top : taken)
             used = used || SameName(top, name);
         if (!used)
@@ -153,21 +133,30 @@ std::wstring CProductReplace::ChooseBackupFolder() const
     }
 }
 
-// The running updater's image cannot be overwritten, but it can be renamed.
-bool CProductReplace::FreeUpdaterFile()
+// An earlier replace of this same run has renamed the running image to
+// "update.exe.old", which cannot be replaced while it runs: the updater the
+// package brought then goes aside under a number.
+std::wstring CProductReplace::FreeAsideName() const
 {
-    if (m_updater.empty() || !SameName(FolderOf(m_updater), m_folder))
-        return true;
-    bool brought = false;
-    for (const PackageItem& item : m_package)
-        brought = brought || (!item.folder && SameName(item.name, FileNameOf(m_updater)));
-    if (!brought || !Exists(m_updater))
-        return true;
-    if (!MoveFileExW(m_updater.c_str(), UpdaterLeftover(m_updater).c_str(),
-                     MOVEFILE_REPLACE_EXISTING))
+    for (int n = 0; n < kMostAsideNames; ++n) {
+        std::wstring name = FileNameOf(UpdaterLeftover(m_updater));
+        if (n > 0)
+            name += L"." + std::to_wstring(n);
+        if (RemoveFileIfThere(InProduct(name)))
+            return name;
+    }
+    return std::wstring();
+}
+
+bool CProductReplace::BringsUpdater() const
+{
+    if (m_updater.empty() || !SameName(FolderOf(m_updater), m_folder) || !PathExists(m_updater))
         return false;
-    m_updaterRenamed = true;
-    return true;
+    for (const PackageItem& item : m_package) {
+        if (!item.folder && SameName(item.name, FileNameOf(m_updater)))
+            return true;
+    }
+    return false;
 }
 
 void CProductReplace::ListAddedFolders()
@@ -176,10 +165,25 @@ void CProductReplace::ListAddedFolders()
     for (const PackageItem& item : m_package) {
         const std::wstring folder = item.folder ? item.name : FolderOf(item.name);
         for (const std::wstring& level : FolderLevels(folder)) {
-            if (seen.insert(level).second && !Exists(InProduct(level)))
-                m_addedFolders.push_back(level);
+            if (seen.insert(level).second && !PathExists(InProduct(level)))
+                m_journal.addedFolders.push_back(level);
         }
     }
+}
+
+// The running updater's image cannot be overwritten, but it can be renamed.
+// A whole copy of it is made first and renamed into its place right after,
+// so the folder never lacks a startable updater; the copy then writes the
+// package's one over that copy.
+bool CProductReplace::CopyUpdater()
+{
+    return CopyFileW(m_updater.c_str(), UpdaterCopy(m_updater).c_str(), FALSE) != FALSE;
+}
+
+bool CProductReplace::PutUpdaterCopyInPlace()
+{
+    return MoveFileExW(m_updater.c_str(), InProduct(m_journal.updaterAside).c_str(), 0) &&
+           MoveFileExW(UpdaterCopy(m_updater).c_str(), m_updater.c_str(), 0);
 }
 
 // Each level once: thousands of files share a few folders.
@@ -189,7 +193,7 @@ bool CProductReplace::MakeBackupFolder(const std::wstring& folder)
         return true;
     if (!folder.empty() && !MakeBackupFolder(FolderOf(folder)))
         return false;
-    const std::wstring path = folder.empty() ? m_backup : InBackup(folder);
+    const std::wstring path = folder.empty() ? InProduct(m_journal.backup) : InBackup(folder);
     if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         return false;
     m_backupFolders.insert(folder);
@@ -198,24 +202,38 @@ bool CProductReplace::MakeBackupFolder(const std::wstring& folder)
 
 bool CProductReplace::MoveAside(const std::wstring& name)
 {
-    if (!MakeBackupFolder(FolderOf(name)))
-        return false;
     // No copy allowed: on the same volume a move is a rename, and it fails
     // at once for a file another program holds open.
-    if (!MoveFileExW(InProduct(name).c_str(), InBackup(name).c_str(), 0))
-        return false;
-    m_movedAside.push_back(name);
-    return true;
+    return MakeBackupFolder(FolderOf(name)) &&
+           MoveFileExW(InProduct(name).c_str(), InBackup(name).c_str(), 0);
 }
 
 ReplaceOutcome CProductReplace::Finish(bool copySucceeded)
 {
-    if (copySucceeded && CopyIsWhole()) {
-        RemoveFolderTree(m_backup);  // an old image still running stays until it ends
-        m_outcome = ReplaceOutcome::Replaced;
-    } else {
+    if (!copySucceeded || !CopyIsWhole()) {
         m_outcome = Restore();
+        return m_outcome;
     }
+    // Unless the journal says the copy is whole, a recovery would take the
+    // old version back: the backup may go only once it does.
+    m_journal.verified = true;
+    if (!WriteJournal(m_folder, m_journal)) {
+        m_journal.verified = false;
+        m_outcome = Restore();
+        return m_outcome;
+    }
+    if (!Reached(ReplaceStep::CopyVerified)) {
+        m_outcome = ReplaceOutcome::Interrupted;
+        return m_outcome;
+    }
+    // What cannot be removed now (an old image still running) the next
+    // start removes; the new version is whole either way.
+    bool stopped = false;
+    RemoveReplaceLeftovers(m_folder, m_journal, m_updater, [this, &stopped](ReplaceStep step) {
+        stopped = stopped || !Reached(step);
+        return !stopped;
+    });
+    m_outcome = stopped ? ReplaceOutcome::Interrupted : ReplaceOutcome::Replaced;
     return m_outcome;
 }
 
@@ -230,32 +248,24 @@ bool CProductReplace::CopyIsWhole() const
     return true;
 }
 
-// Every step is tried even after one fails, so as much as possible is back.
+bool CProductReplace::Fail()
+{
+    m_outcome = Restore();
+    return false;
+}
+
+bool CProductReplace::Interrupt()
+{
+    m_outcome = ReplaceOutcome::Interrupted;
+    return false;
+}
+
+// A restore that cannot complete keeps backup and journal: the next start
+// tries again, and the backup may hold the only copy of a file.
 ReplaceOutcome CProductReplace::Restore()
 {
-    bool whole = true;
-    for (const std::wstring& name : m_addedFiles)
-        whole = RemoveFileIfThere(InProduct(name)) && whole;
-    for (auto it = m_movedAside.rbegin(); it != m_movedAside.rend(); ++it) {
-        const std::wstring target = InProduct(*it);
-        whole = ClearAttributes(target) &&
-                MoveFileExW(InBackup(*it).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) &&
-                whole;
-    }
-    for (auto it = m_addedFolders.rbegin(); it != m_addedFolders.rend(); ++it) {
-        const std::wstring folder = InProduct(*it);
-        whole = (!Exists(folder) || RemoveDirectoryW(folder.c_str())) && whole;
-    }
-    if (m_updaterRenamed) {
-        whole = RemoveFileIfThere(m_updater) &&
-                MoveFileExW(UpdaterLeftover(m_updater).c_str(), m_updater.c_str(), 0) && whole;
-    }
-    m_addedFiles.clear();
-    m_movedAside.clear();
-    m_addedFolders.clear();
-    m_updaterRenamed = false;
-    if (!whole)
+    if (!RollBackReplace(m_folder, m_journal, m_updater))
         return ReplaceOutcome::RestoreFailed;
-    RemoveFolderTree(m_backup);
+    RemoveReplaceLeftovers(m_folder, m_journal, m_updater);
     return ReplaceOutcome::Restored;
 }

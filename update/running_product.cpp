@@ -2,6 +2,7 @@
 
 #include "common/command_runner.h"
 #include "common/scoped_handle.h"
+#include "replace_files.h"
 
 #include <tlhelp32.h>
 
@@ -16,24 +17,12 @@ std::wstring LongPath(const std::wstring& path)
     return n > 0 && n < buffer.size() ? std::wstring(buffer.data(), n) : path;
 }
 
-bool SamePath(const std::wstring& a, const std::wstring& b)
-{
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
 bool RunsImage(HANDLE process, const std::wstring& imagePath)
 {
     std::vector<wchar_t> image(32768, L'\0');
     DWORD length = static_cast<DWORD>(image.size());
     return QueryFullProcessImageNameW(process, 0, image.data(), &length) &&
-           SamePath(LongPath(std::wstring(image.data(), length)), imagePath);
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-    size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+           SameName(LongPath(std::wstring(image.data(), length)), imagePath);
 }
 
 // The processes whose image is that file, opened so they can be waited for.
@@ -48,7 +37,7 @@ std::vector<ScopedHandle> ProcessesRunning(const std::wstring& imagePath)
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
          more = Process32NextW(snapshot.Get(), &entry)) {
-        if (!SamePath(entry.szExeFile, name))
+        if (!SameName(entry.szExeFile, name))
             continue;
         ScopedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
                                          entry.th32ProcessID));

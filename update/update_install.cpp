@@ -60,6 +60,12 @@ void CUpdateMain::InstallPackage()
     const std::wstring unpackFolder = folder + L"\\skin";
     if (!EndPendingReplace())
         return;
+    // A replace left half-done (one whose restore could not complete) is
+    // finished or undone before a new one may start.
+    if (RecoverInterruptedReplace(folder, GetProgramPathW()) == Recovery::Incomplete) {
+        ShowReplaceFailure(ReplaceOutcome::RestoreFailed);
+        return;
+    }
     ScopedHandle held;
     std::vector<PackageItem> package;
     std::string reason;
@@ -147,7 +153,8 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
                                std::vector<PackageItem> package)
 {
     StopProduct(folder, kProductStopMs);
-    m_replace.emplace(folder, std::move(package), GetProgramPathW());
+    m_replace.emplace(folder, unpackFolder, std::move(package), GetProgramPathW(),
+                      m_state.replaceSeam);
     if (!m_replace->Prepare())
         return false;
     std::string skin;
@@ -155,7 +162,10 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
     // Xcopy from the system folder, never a planted one beside the updater.
     // Its process is kept: the copy is checked, and "delskin.bat" may run,
     // only once it has ended.
-    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe");
+    // A copy that outlives this updater holds the folder's lock, so the
+    // next updater waits until it has ended.
+    m_hCopyProcess = StartCommand(BuildXcopyCommand(skin, m_strAppDir), L"xcopy.exe",
+                                  m_state.lock ? m_state.lock->Handle() : nullptr);
     return true;
 }
 

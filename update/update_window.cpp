@@ -17,8 +17,6 @@ HELE FindElement(const wchar_t* idName)
 
 void CUpdateMain::InitWindow()
 {
-    // The file an earlier update renamed to replace the running updater.
-    RemoveUpdaterLeftover(GetProgramPathW());
     const std::string folder = GetProgramFolder();
     std::wstring wideFolder;
     AnsiToWide(folder, wideFolder);
@@ -36,6 +34,12 @@ void CUpdateMain::InitWindow()
     // a click then must not install whatever lies in the folder.
     XEle_Enable(m_hBtnInstallUpdate, FALSE);
     ShowProgramWindow(L"更新程序");
+    // A folder an earlier update left half-done, and that could not be put
+    // right, is not updated further; the next start tries again.
+    if (m_state.startRecovery == Recovery::Incomplete) {
+        ShowReplaceFailure(ReplaceOutcome::RestoreFailed);
+        return;
+    }
     // Blocks until the transfer has ended; the message loop starts after.
     DownloadPackage(m_strDownloadPath);
 }

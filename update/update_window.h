@@ -5,13 +5,23 @@
 #include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
 #include "package_signature.h"
+#include "product_lock.h"
 #include "product_replace.h"
+#include "replace_recovery.h"
 #include "toolkit/xcgui.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// What the updater's start (updater_start.h) found and holds.
+struct UpdaterState {
+    Recovery startRecovery = Recovery::NothingPending;
+    const ProductLock* lock = nullptr;  // the product folder's, handed to the copy
+    ReplaceSeam replaceSeam;            // tests stop a replace half-way through it
+};
 
 class CUpdateMain {
 public:
@@ -19,8 +29,9 @@ public:
     // against its signed manifest, and none of an older release or product
     // than the installed one. Without one (a kit built with
     // KIT_UPDATE_UNSIGNED=1) any package is, and the log says so.
-    explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt)
-        : m_updateKey(updateKey)
+    explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt,
+                         UpdaterState state = {})
+        : m_updateKey(updateKey), m_state(std::move(state))
     {
     }
     CUpdateMain(const CUpdateMain&) = delete;
@@ -38,6 +49,7 @@ public:
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
 
     std::optional<UpdatePublicKey> m_updateKey;
+    UpdaterState m_state;
     CPackageUnpacker m_unpacker;          // unpacks "update.zip" and lists what it held
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download

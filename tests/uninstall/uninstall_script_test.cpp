@@ -122,6 +122,12 @@ struct Installation {
         WriteFileBytes(product + L"\\install.log", "2026-12-13 01:00:00\t写入卸载项\t错误 5\r\n");
         WriteFileBytes(product + L"\\update.zip", "the downloaded package");
         WriteFileBytes(product + L"\\update.exe.old", "MZ the updater's old image");
+        // An update that ended half-way: its backup, staging folder and journal.
+        CreateFolders(product + L"\\update.backup\\mainSkin");
+        WriteFileBytes(product + L"\\update.backup\\mainSkin\\Update.xml", "<old/>");
+        CreateFolders(product + L"\\skin\\data");
+        WriteFileBytes(product + L"\\skin\\data\\notes.txt", "staged");
+        WriteFileBytes(product + L"\\update.journal", "morvane replace journal 1\n");
         kitFiles = FilesBelow(product);
         kitFolders = FoldersBelow(product);
     }
@@ -307,8 +313,10 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     }
     std::vector<std::wstring> expected = FilesBelow(kitProduct);
     expected.erase(std::remove(expected.begin(), expected.end(), L"Uninstall.bat"), expected.end());
-    expected.insert(expected.end(), {L"InstallTime.txt", L"install.log", L"update.zip", L"update.exe.old",
-                                     L"update.log"});
+    expected.insert(expected.end(),
+                    {L"InstallTime.txt", L"install.log", L"update.zip", L"update.exe.old",
+                     L"update.exe.new", L"update.lock", L"update.journal", L"update.journal.new",
+                     L"uninstall.exe.old", L"update.log"});
     std::sort(expected.begin(), expected.end());
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
@@ -317,8 +325,12 @@ TEST(UninstallScript, ListsEveryFileOfTheKitsProductFolderAndWhatInstallerAndUpd
     for (size_t i = 0; i < script.size(); ++i)
         bareLineFeeds += (script[i] == '\n' && (i == 0 || script[i - 1] != '\r'));
     EXPECT_EQ(bareLineFeeds, 0u);
-    // No recursive delete anywhere.
-    EXPECT_EQ(script.find("/s"), std::string::npos);
+    // No recursive delete but of the updater's own backup and staging folders.
+    const std::string ownFolders =
+        "for /d %%D in (\"update.backup\" \"update.backup.*\" \"skin\") do rd /s /q \"%%~D\"";
+    const size_t recursive = script.find("/s");
+    EXPECT_EQ(recursive, script.find(ownFolders) + ownFolders.find("/s"));
+    EXPECT_EQ(script.find("/s", recursive + 1), std::string::npos);
     EXPECT_EQ(script.find("/S"), std::string::npos);
 }
 

@@ -204,6 +204,11 @@ class PackageContents(PublisherFolders):
         "update.exe.old": b"MZ old updater",
         "Update.Log": b"the updater's log",
         "update.manifest": b"the manifest of the package this tree came from",
+        "update.exe.new": b"MZ copy of the updater",
+        "Update.Journal": b"morvane replace journal 1",
+        "update.journal.new": b"morvane replace journal 1",
+        "update.lock": b"1234",
+        "uninstall.exe.old": b"MZ old uninstaller",
     }
     PRODUCTS_OWN = {
         "Morvane.exe": b"MZ",
@@ -243,8 +248,9 @@ class PackageContents(PublisherFolders):
             "文档/说明.txt": b"readme",
         })
         expected_files = ["InstallTime.txt", "Morvane.exe", "data\\a.txt", "data\\deep\\b.txt",
-                          "data\\old\\x.txt", "delskin.bat", "install.log", "old.dll", "tallmere.cnf", "update.exe.old", "update.log", "update.zip",
-                          "文档\\说明.txt", "新.txt"]
+                          "data\\old\\x.txt", "delskin.bat", "install.log", "old.dll", "tallmere.cnf",
+                          "uninstall.exe.old", "update.exe.new", "update.exe.old", "update.journal",
+                          "update.journal.new", "update.lock", "update.log", "update.zip", "文档\\说明.txt", "新.txt"]
         expected_folders = ["文档", "data\\old", "data\\deep", "data"]
 
         self.make_package()
@@ -362,7 +368,9 @@ class KitUninstallScript(unittest.TestCase):
                     script = file.read()
                 self.assertEqual(listed_names(script, "ascii"), (
                     ["InstallSkin\\ClickInstall.xml", "InstallTime.txt", "Morvane.exe", "install.log", "mainSkin\\a\\b.xml",
-                     "mainSkin\\resource.xml", "update.exe", "update.exe.old", "update.log", "update.zip"],
+                     "mainSkin\\resource.xml", "uninstall.exe.old", "update.exe", "update.exe.new",
+                     "update.exe.old", "update.journal", "update.journal.new", "update.lock",
+                     "update.log", "update.zip"],
                     ["mainSkin\\a", "mainSkin", "InstallSkin"]))
                 self.assertEqual(without_lists(script), template_lines())
 

@@ -6,11 +6,12 @@
 
 namespace {
 
-// What the update itself stages or logs, and the configuration the test writes.
+// What the update itself stages or logs, the lock a running updater holds,
+// and the configuration the test writes.
 bool IsStagingPath(const std::wstring& relative)
 {
     return relative == L"update.zip" || relative.compare(0, 5, L"skin\\") == 0 ||
-           relative == L"tallmere.cnf" || relative == L"update.log";
+           relative == L"update.lock" || relative == L"tallmere.cnf" || relative == L"update.log";
 }
 
 }  // namespace
