@@ -42,11 +42,12 @@ ZipEntryPlan ZipFile(const std::string& name, const std::string& data)
 }
 
 // Files that hold no state of the product: the download, the address, the
-// lock an updater holds while it runs, and what the stand-in product logs.
+// lock an updater holds while it runs, and what the updater and the stand-in
+// product log.
 bool IsMachineFile(const std::wstring& relative)
 {
     return relative == L"update.zip" || relative == L"tallmere.cnf" || relative == L"update.lock" ||
-           relative == L"Morvane.log";
+           relative == L"update.log" || relative == L"Morvane.log";
 }
 
 class InterruptedUpdate : public ::testing::Test {
@@ -104,9 +105,18 @@ protected:
         ASSERT_NE(window, nullptr);
         UpdaterWindow updater(window);
         ASSERT_TRUE(updater.WaitForText(kButton, L"安装更新", kWait));
-        // The updater stops inside the click's handler, so the click's call
-        // may never be answered; the mark tells that it arrived.
-        updater.Click(kButton);
+        // The updater stops inside the click's handler, so a click through
+        // accessibility would wait for an answer that never comes: the click
+        // is posted as the mouse makes it, and the mark tells that it arrived.
+        msaa::Tree tree;
+        ASSERT_TRUE(msaa::Snapshot(window, tree));
+        const msaa::Element* button = tree.Find(kButton);
+        ASSERT_NE(button, nullptr);
+        POINT at{(button->location.left + button->location.right) / 2,
+                 (button->location.top + button->location.bottom) / 2};
+        ScreenToClient(window, &at);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         ASSERT_TRUE(WaitUntil([&] { return FileExists(mark); }, kWait));
         // As the fault left it: the updater's skin and the uninstaller gone
         // aside; but there is an updater to start.
