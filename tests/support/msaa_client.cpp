@@ -348,6 +348,14 @@ bool TypeText(HWND window, const std::wstring& idName, const std::wstring& text,
     return true;
 }
 
+void PostClick(HWND window, const RECT& box)
+{
+    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ScreenToClient(window, &at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
 bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs)
 {
     GUITHREADINFO info{};

@@ -77,6 +77,9 @@ bool WaitForElement(HWND window, const std::wstring& idName,
 // Unicode text, Chinese included), as the keyboard would.
 bool TypeText(HWND window, const std::wstring& idName, const std::wstring& text,
               DWORD timeoutMs = kStepWaitMs);
+// A click as the mouse delivers it, posted to the window at the middle of an
+// element's box (screen coordinates): nothing waits for the window to answer.
+void PostClick(HWND window, const RECT& box);
 // A key press (down and up) to whatever has the keyboard focus in the window.
 bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs = kStepWaitMs);
 

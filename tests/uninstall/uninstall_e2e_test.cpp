@@ -46,16 +46,6 @@ double MillisecondsSince(const LARGE_INTEGER& start)
            static_cast<double>(frequency.QuadPart);
 }
 
-// A click as the mouse delivers it: posted to the window at the middle of
-// an element's box (screen coordinates).
-void PostClick(HWND window, const RECT& box)
-{
-    POINT at{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-    ScreenToClient(window, &at);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-}
-
 // A key press as the keyboard delivers it: posted to the focused window.
 void PostKeyPress(HWND window, WORD virtualKey)
 {
@@ -270,8 +260,8 @@ TEST_F(UninstallerWindow, CloseOnPage2RunsNothing)
     msaa::Tree tree;
     ASSERT_TRUE(msaa::Snapshot(m_window, tree));
     ASSERT_TRUE(tree.Find(L"ID_BtnGiveup") != nullptr && tree.Find(L"ID_BtnClose") != nullptr);
-    PostClick(m_window, tree.Find(L"ID_BtnGiveup")->location);
-    PostClick(m_window, tree.Find(L"ID_BtnClose")->location);
+    msaa::PostClick(m_window, tree.Find(L"ID_BtnGiveup")->location);
+    msaa::PostClick(m_window, tree.Find(L"ID_BtnClose")->location);
     ExpectClosedHavingDoneNothing();
 }
 

@@ -112,11 +112,7 @@ protected:
         ASSERT_TRUE(msaa::Snapshot(window, tree));
         const msaa::Element* button = tree.Find(kButton);
         ASSERT_NE(button, nullptr);
-        POINT at{(button->location.left + button->location.right) / 2,
-                 (button->location.top + button->location.bottom) / 2};
-        ScreenToClient(window, &at);
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+        msaa::PostClick(window, button->location);
         ASSERT_TRUE(WaitUntil([&] { return FileExists(mark); }, kWait));
         // As the fault left it: the updater's skin and the uninstaller gone
         // aside; but there is an updater to start.
