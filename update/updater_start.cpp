@@ -1,6 +1,7 @@
 #include "updater_start.h"
 
 #include "replace_files.h"
+#include "update_log.h"
 
 namespace {
 
@@ -8,6 +9,28 @@ namespace {
 // for thousands of files on a busy machine.
 constexpr DWORD kUpdaterLockWaitMs = 60000;
 constexpr DWORD kOtherProgramLockWaitMs = 20000;
+
+// Support reads in the log what a start found and did about a cut-off update.
+Recovery RecoverAndLog(const std::wstring& folder, const std::wstring& ownImage)
+{
+    const Recovery recovery = RecoverInterruptedReplace(folder, ownImage);
+    switch (recovery) {
+    case Recovery::NothingPending:
+        break;
+    case Recovery::RolledBack:
+        AppendUpdateLog(folder, "recovery", "rolled back", "an update cut off before its copy was verified");
+        break;
+    case Recovery::Completed:
+        AppendUpdateLog(folder, "recovery", "completed", "an update cut off after its copy was verified");
+        break;
+    case Recovery::Incomplete:
+        AppendUpdateLog(folder, "recovery", "failed",
+                        "not everything could be put back (a file held open?); the journal and "
+                        "the backup stay for the next start");
+        break;
+    }
+    return recovery;
+}
 
 }  // namespace
 
@@ -19,7 +42,7 @@ UpdaterStart PrepareUpdaterStart(const std::wstring& programPath, ProductLock& l
         return start;
     start.lock = lock.Acquire(folder, kUpdaterLockWaitMs, true);
     if (start.lock == LockResult::Acquired)
-        start.recovery = RecoverInterruptedReplace(folder, programPath);
+        start.recovery = RecoverAndLog(folder, programPath);
     return start;
 }
 
@@ -30,5 +53,5 @@ Recovery RecoverProductFolder(const std::wstring& programFolder, const std::wstr
     ProductLock lock;
     if (lock.Acquire(programFolder, kOtherProgramLockWaitMs, false) != LockResult::Acquired)
         return Recovery::Incomplete;
-    return RecoverInterruptedReplace(programFolder, ownImage);
+    return RecoverAndLog(programFolder, ownImage);
 }

@@ -9,10 +9,12 @@
 #include "update/product_replace.h"
 #include "update/replace_recovery.h"
 #include "update/running_product.h"
+#include "update/updater_start.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -256,6 +258,30 @@ TEST_F(ProductReplace, ARestoreThatCannotCompleteKeepsTheBackup)
     }
     EXPECT_EQ(RecoverInterruptedReplace(m_product.Path(), L""), Recovery::RolledBack);
     EXPECT_EQ(TreeState(m_product.Path()), m_before);
+}
+
+// Each start that finds a cut-off update says in the updater's log what it
+// did: support reads there why a product went back to its old version.
+TEST_F(ProductReplace, EachRecoveryThatActsIsWrittenToTheLog)
+{
+    {
+        CProductReplace replace = Replace();
+        ASSERT_TRUE(replace.Prepare());
+        Copy();
+    }  // the process ends before the copy is verified
+    {
+        HeldOpen held(m_product / L"Morvane.exe");
+        EXPECT_EQ(RecoverProductFolder(m_product.Path(), L""), Recovery::Incomplete);
+    }
+    EXPECT_EQ(RecoverProductFolder(m_product.Path(), L""), Recovery::RolledBack);
+    EXPECT_EQ(RecoverProductFolder(m_product.Path(), L""), Recovery::NothingPending);
+    const std::string log = ReadFileBytes(m_product / L"update.log");
+    const size_t failed = log.find(" recovery failed: ");
+    const size_t rolledBack = log.find(" recovery rolled back: ");
+    ASSERT_NE(failed, std::string::npos) << log;
+    ASSERT_NE(rolledBack, std::string::npos) << log;
+    EXPECT_LT(failed, rolledBack);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 TEST_F(ProductReplace, AnEarlierBackupIsNeverTouched)
