@@ -4,13 +4,13 @@
 #include "entry_attributes.h"
 #include "entry_name.h"
 #include "entry_times.h"
+#include "hash_pipeline.h"
 #include "stored_name.h"
 #include "common/scoped_handle.h"
 
 #include <unzip.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +85,7 @@ public:
     int32_t ExtractEntry(int32_t index, const wchar_t* name, Sha256Digest* digest);
     int32_t DeclaredSize(uint64_t& total);
     int32_t GetEntryCheck(int32_t index, EntryCheck& check);
+    int32_t FinishHashes();
 
 private:
     ArchiveReader() = default;
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<char[]> m_buffer;  // allocated by the first extraction
     std::wstring m_baseFolder;
     FILETIME m_archiveTime = {};  // for entries whose DOS date is no date
+    std::unique_ptr<HashPipeline> m_hashes;  // started by the first extraction with a digest
 };
 
 ArchiveReader* ArchiveReader::Open(const wchar_t* path)
@@ -365,9 +367,11 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target, Sha256Digest* digest)
         m_buffer.reset(new char[kTransferBufferBytes]);
 
     // The bytes are hashed as they are written: no second read of the data.
-    std::optional<Sha256> hash;
-    if (digest != nullptr)
-        hash.emplace();
+    if (digest != nullptr) {
+        if (!m_hashes)
+            m_hashes.reset(new HashPipeline());
+        m_hashes->BeginFile();
+    }
     int32_t result = ArcOk;
     for (;;) {
         int got = unzReadCurrentFile(m_zip, m_buffer.get(), kTransferBufferBytes);
@@ -386,10 +390,8 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target, Sha256Digest* digest)
             result = ArcWriteFailed;
             break;
         }
-        if (hash && !hash->Add(m_buffer.get(), static_cast<size_t>(got))) {
-            result = ArcHashFailed;
-            break;
-        }
+        if (digest != nullptr)
+            m_hashes->Add(m_buffer.get(), static_cast<size_t>(got));
     }
     // minizip compares the CRC-32 only here, and only after the whole data
     // was read: a mismatch means the file on disk is not the one packed.
@@ -397,9 +399,14 @@ int32_t ArchiveReader::CopyEntryData(HANDLE target, Sha256Digest* digest)
     m_openEntry = -1;
     if (result == ArcOk && closed != UNZ_OK)
         result = ArcInflateFailed;
-    if (result == ArcOk && hash && !hash->Finish(*digest))
-        result = ArcHashFailed;
+    if (digest != nullptr)
+        m_hashes->EndFile(result == ArcOk ? digest : nullptr);
     return result;
+}
+
+int32_t ArchiveReader::FinishHashes()
+{
+    return !m_hashes || m_hashes->Finish() ? ArcOk : ArcHashFailed;
 }
 
 HARCHIVE OpenArchive(const wchar_t* path)
@@ -431,6 +438,11 @@ int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check)
 int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name, Sha256Digest* digest)
 {
     return archive != nullptr ? archive->ExtractEntry(index, name, digest) : ArcBadIndex;
+}
+
+int32_t FinishHashes(HARCHIVE archive)
+{
+    return archive != nullptr ? archive->FinishHashes() : ArcBadIndex;
 }
 
 void CloseArchive(HARCHIVE archive)

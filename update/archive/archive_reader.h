@@ -35,10 +35,16 @@ struct EntryCheck {
 int32_t GetEntryCheck(HARCHIVE archive, int32_t index, EntryCheck& check);
 
 // Writes the entry with that index to base folder + name. With a digest, a
-// file's SHA-256 is computed from the bytes as they are written (a folder
+// file's SHA-256 is computed from the bytes as they are written, on a thread
+// of its own: it is in *digest once FinishHashes has returned ArcOk, and
+// *digest must stay in place until then (a folder, or a file that failed,
 // leaves it as it was).
 int32_t ExtractEntry(HARCHIVE archive, int32_t index, const wchar_t* name,
                      Sha256Digest* digest = nullptr);
+
+// Waits for the digests of every extraction so far: ArcOk, or ArcHashFailed
+// when the platform failed on any.
+int32_t FinishHashes(HARCHIVE archive);
 
 // Closes entry data, minizip's reader and the file; frees the handle.
 void CloseArchive(HARCHIVE archive);

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <utility>
+#include <deque>
 
 namespace {
 
@@ -43,22 +43,32 @@ bool CPackageUnpacker::UnzipPackage(const std::wstring& folder, const std::wstri
     if (m_nArchiveResult == ArcOk)
         m_nArchiveResult = CheckFreeSpace(m_hArchive, folder);
     const int32_t count = m_archiveEntry.index;
+    // The hashing thread writes each digest into its element after the call
+    // that wrote the file has returned: a deque keeps elements in place.
+    std::deque<UnpackedFile> hashed;
     // The first failure ends the unpacking; what was written stays.
     for (int32_t index = 0; m_nArchiveResult == ArcOk && index < count; ++index) {
         m_nArchiveResult = GetEntry(m_hArchive, index, m_archiveEntry);
         if (m_nArchiveResult != ArcOk)
             break;
-        UnpackedFile file{PackageItemName(m_archiveEntry.name), {}};
-        if (IsPackageManifest(file.name))
+        const std::wstring name = PackageItemName(m_archiveEntry.name);
+        if (IsPackageManifest(name))
             continue;
-        m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name,
-                                        hashFiles ? &file.digest : nullptr);
-        if (hashFiles && m_nArchiveResult == ArcOk &&
-            (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            m_written.push_back(std::move(file));
+        Sha256Digest* digest = nullptr;
+        if (hashFiles && (m_archiveEntry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            hashed.push_back(UnpackedFile{name, {}});
+            digest = &hashed.back().digest;
+        }
+        m_nArchiveResult = ExtractEntry(m_hArchive, index, m_archiveEntry.name, digest);
+        if (m_nArchiveResult != ArcOk && digest != nullptr)
+            hashed.pop_back();
     }
+    const int32_t hashes = FinishHashes(m_hArchive);
+    if (m_nArchiveResult == ArcOk)
+        m_nArchiveResult = hashes;
     CloseArchive(m_hArchive);
     m_hArchive = nullptr;
+    m_written.assign(hashed.begin(), hashed.end());
     return m_nArchiveResult == ArcOk;
 }
 
