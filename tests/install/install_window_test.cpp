@@ -16,6 +16,8 @@
 #include "common/registry_calls.h"
 #include "common/scoped_handle.h"
 #include "common/window_frame.h"
+#include "update/replace_journal.h"
+#include "update/updater_start.h"
 
 #include <gtest/gtest.h>
 
@@ -405,6 +407,37 @@ TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
     EXPECT_EQ(FilesBelow(Installed()), FilesBelow(BinFile(L"Vemora")));
     Tick();
     EXPECT_LT(IndexOf(L"XEle_ShowEle ID_BtnTryRightnow 1"), rt::Calls().size());
+}
+
+// An update cut off in the folder the user installs over (its old
+// Morvane.exe moved aside, the new one only unpacked): the installer undoes
+// it before its copy, so the installed product is the kit's, whole, and no
+// later start of a program takes the install back.
+TEST_F(InstallRun, AnUpdateCutOffInTheFolderIsUndoneBeforeTheCopy)
+{
+    ScopedFolderReplies administrators({L"BA"});  // an earlier installation's folder
+    CreateFolders(Installed() + L"\\update.backup");
+    CreateFolders(Installed() + L"\\skin");
+    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\update.backup\\Morvane.exe", "old version"));
+    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\skin\\Morvane.exe", "new version"));
+    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\mine.txt", "the user's"));
+    ReplaceJournal journal;
+    journal.backup = L"update.backup";
+    journal.staging = L"skin";
+    journal.moved = {L"Morvane.exe"};
+    ASSERT_TRUE(WriteJournal(Installed(), journal));
+
+    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+    TickTo99();
+    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
+    EXPECT_EQ(ReadFileBytes(Installed() + L"\\Morvane.exe"), std::string(5000, 'm'));
+    EXPECT_EQ(ReadFileBytes(Installed() + L"\\mine.txt"), "the user's");
+    for (const wchar_t* leftover : {L"update.journal", L"update.backup", L"skin"})
+        EXPECT_EQ(GetFileAttributesW((Installed() + L"\\" + leftover).c_str()), INVALID_FILE_ATTRIBUTES)
+            << ToUtf8(leftover);
+    EXPECT_EQ(RecoverProductFolder(Installed(), L""), Recovery::NothingPending);
+    EXPECT_EQ(ReadFileBytes(Installed() + L"\\Morvane.exe"), std::string(5000, 'm'));
 }
 
 // A copy that cannot replace the product (its file kept open, as a running
