@@ -201,6 +201,24 @@ TEST(UpdaterStart, LayoutThatDoesNotLoadStopsEverything)
     rt::Reset(kUpdaterIds);
 }
 
+// A product folder an earlier update left half-done, which the recovery at
+// start-up could not make whole, is not updated further: the window says to
+// install again, and no download starts (its end would enable the button).
+TEST(UpdaterStart, AFolderTheRecoveryCouldNotMakeWholeIsNotUpdated)
+{
+    rt::Reset(kUpdaterIds);
+    CUpdateMain updater(std::nullopt, UpdaterState{Recovery::Incomplete, nullptr, {}});
+    updater.InitWindow();
+    EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
+    EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
+    EXPECT_FALSE(rt::IsEnabled(kButton));
+    const std::vector<std::wstring> enables = rt::CallsStartingWith(L"XEle_Enable");
+    EXPECT_EQ(enables, std::vector<std::wstring>{L"XEle_Enable ID_BtnInstallUpdate 0"});
+    EXPECT_EQ(updater.m_strStep, "download");
+    g_hWindow = nullptr;
+    rt::Reset(kUpdaterIds);
+}
+
 TEST(ProgressPosition, IsTheTruncatedPercentNeverAbove100)
 {
     struct Case {
