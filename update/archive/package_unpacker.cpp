@@ -1,6 +1,7 @@
 #include "package_unpacker.h"
 
 #include "package_items.h"
+#include "common/scoped_handle.h"
 
 #include <windows.h>
 
@@ -79,10 +80,9 @@ bool CPackageUnpacker::FolderExists(const std::wstring& path)
         pattern += L'\\';
     pattern += L"*.*";
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const ScopedFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+    if (!search)
         return false;
-    FindClose(search);
     return (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE)) != 0;
 }
 
