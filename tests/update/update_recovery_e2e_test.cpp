@@ -139,13 +139,21 @@ protected:
         ASSERT_TRUE(shown.WaitForText(kButton, L"安装更新", kWait)) << ToUtf8(shown.Text(kStatus));
         EXPECT_EQ(State(), m_before);
         ExpectNothingOfTheReplaceLeft();
-        ExpectNewVersionInstalled(shown);
+        ExpectNewVersionInstalled(window);
     }
 
-    void ExpectNewVersionInstalled(UpdaterWindow& window)
+    // What the updater shows and logged, for a step that did not come.
+    std::string Told(HWND shown, UpdaterWindow& window) const
     {
-        ASSERT_TRUE(window.Click(kButton));
-        ASSERT_TRUE(window.WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(window.Text(kStatus));
+        return "window " + std::string(IsWindow(shown) ? "open" : "gone") + ", status \"" +
+               ToUtf8(window.Text(kStatus)) + "\"; update.log:\n" + ReadFileBytes(In(L"update.log"));
+    }
+
+    void ExpectNewVersionInstalled(HWND shown)
+    {
+        UpdaterWindow window(shown);
+        ASSERT_TRUE(window.Click(kButton)) << Told(shown, window);
+        ASSERT_TRUE(window.WaitForText(kButton, L"运行新版本", kWait)) << Told(shown, window);
         EXPECT_EQ(window.Text(kStatus), L"安装完成");
         EXPECT_EQ(ReadFileBytes(In(L"Morvane.exe")), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
         EXPECT_EQ(ReadFileBytes(In(L"update.exe")), ReadFileBytes(BinFile(L"update_unsigned.exe")));
@@ -273,7 +281,7 @@ TEST_F(InterruptedUpdate, TwoUpdatersInOneFolderMakeOneUpdate)
     ASSERT_NE(window, nullptr);
     UpdaterWindow shown(window);
     ASSERT_TRUE(shown.WaitForText(kButton, L"安装更新", kWait));
-    ExpectNewVersionInstalled(shown);
+    ExpectNewVersionInstalled(window);
 
     ChildProcess third;
     ASSERT_TRUE(Launch(third));
