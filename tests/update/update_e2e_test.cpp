@@ -79,7 +79,7 @@ protected:
             [&] { return LogLines(m_session.InProduct(L"Morvane.log")).size() == 1; }, kWait));
         CreateFolders(m_session.InProduct(L"skin"));
         ASSERT_TRUE(WriteFileBytes(m_session.InProduct(L"skin\\leftover.txt"), "old unpack"));
-        ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
         ASSERT_TRUE(Window().Click(kButton));
         ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新中...", kWait));
 
@@ -293,7 +293,7 @@ TEST_F(UpdaterEndToEnd, APackageHoldingTheUpdaterInstallsWhole)
     entries.insert(entries.begin() + 1, updater);
     ServePackage(BuildZip(entries));
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(Window().Text(kStatus));
     EXPECT_EQ(Window().Text(kStatus), L"安装完成");
@@ -318,7 +318,7 @@ TEST_F(UpdaterEndToEnd, AFileHeldOpenFailsTheUpdateAndLeavesTheProductAsItWas)
     ServePackage(BuildZip(entries));
     const auto before = m_session.ProductState();
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     {
         HANDLE held = CreateFileW(m_session.InProduct(L"Uninstall.bat").c_str(), GENERIC_READ, 0,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -505,7 +505,7 @@ TEST_F(UpdaterEndToEnd, Utf8NamesInstallUnderEveryCodePage)
         session.WriteConfig(server.Url("/update.zip"));
         ASSERT_TRUE(session.Start());
         UpdaterWindow window(session.Window());
-        ASSERT_TRUE(window.WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(window.WaitForText(kStatus, L"等待安装...", kWait));
         ASSERT_TRUE(window.Click(kButton));
         ASSERT_TRUE(window.WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(window.Text(kStatus));
         EXPECT_EQ(ReadFileBytes(session.InProduct(L"说明.txt")), "readme\n");
@@ -526,7 +526,7 @@ TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
     ServePackage(changed);
     const auto before = m_session.ProductState();
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
     EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
@@ -538,7 +538,7 @@ TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
 
     m_server.ServeBytes("/update.zip", genuine);
     ASSERT_TRUE(Window().Click(kButton));
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait));
     EXPECT_EQ(Window().Text(kStatus), L"安装完成");
