@@ -164,8 +164,8 @@ TEST_F(UpdaterEndToEnd, DownloadsInstallsAndStartsTheNewVersion)
     EXPECT_EQ(log[0], L"start UNSIGNED: built with KIT_UPDATE_UNSIGNED=1: any package installs");
 }
 
-// No message loop runs during the transfer and the window's thread answers
-// no accessibility calls then, so what the bar shows is read off the screen.
+// What the bar shows while the bytes arrive, read off the screen: the
+// pixels the user sees, not the value the bar holds.
 TEST_F(UpdaterEndToEnd, BarFillsOnScreenWhileTheBytesArrive)
 {
     HttpAnswer slow;

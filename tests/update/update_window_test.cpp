@@ -152,6 +152,19 @@ protected:
         EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
         return v1;
     }
+    // Clicks install with a copy that holds until the returned file is
+    // written; empty when the copy did not start.
+    std::wstring StartAHeldCopy()
+    {
+        BindTick();
+        const std::wstring release = m_logs / L"release";
+        if (!WriteFileBytes(m_product / L"update.zip", NewVersionPackage()))
+            return L"";
+        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
+        EXPECT_TRUE(rt::Click(kButton));
+        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
+        return WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs) ? release : L"";
+    }
     void BindTick()
     {
         BindWindowEvent(g_hWindow, kTimerTickMessage, &m_updater, &CUpdateMain::OnProgress,
@@ -444,13 +457,8 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
 // once the copy has ended.
 TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
 {
-    BindTick();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    const std::wstring release = m_logs / L"release";
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
-    EXPECT_TRUE(rt::Click(kButton));
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs));
+    const std::wstring release = StartAHeldCopy();
+    ASSERT_FALSE(release.empty());
 
     Tick(25);
     EXPECT_EQ(rt::PositionOf(kBar), 100);
@@ -474,13 +482,8 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
 // for the copy: the window's thread goes on answering.
 TEST_F(UpdaterSteps, AClickWhileTheCopyRunsIsNotTakenAndDoesNotWait)
 {
-    BindTick();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    const std::wstring release = m_logs / L"release";
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
-    EXPECT_TRUE(rt::Click(kButton));
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs));
+    const std::wstring release = StartAHeldCopy();
+    ASSERT_FALSE(release.empty());
     Tick(3);
     const size_t calls = rt::Calls().size();
 
