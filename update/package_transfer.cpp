@@ -85,6 +85,8 @@ namespace {
 using Shared = PackageTransfer::Shared;
 
 constexpr ULONGLONG kDiskLookMs = 200;
+constexpr int kCacheRemoveAttempts = 10;
+constexpr DWORD kCacheRemovePauseMs = 50;
 
 long long FileSize(const std::wstring& path)
 {
@@ -103,6 +105,20 @@ void RemoveFile(const std::wstring& path)
 bool IsHttpAddress(const std::wstring& url)
 {
     return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
+// The platform holds its copy a moment after an abort, and for as long as
+// a server holds the connection: one still held then goes at the next start
+// of Windows (the updater runs as administrator).
+void RemoveCacheCopy(const std::wstring& path)
+{
+    for (int attempt = 0; attempt < kCacheRemoveAttempts; ++attempt) {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
+            return;
+        Sleep(kCacheRemovePauseMs);
+    }
+    MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 // Wine's download call reports success for a transfer cut short and for a
@@ -150,10 +166,15 @@ void Transfer(std::shared_ptr<Shared> shared, std::wstring url, std::wstring tar
     // The platform's own copy would hold up to the whole bound on the disk.
     // Only an HTTP transfer's is the cache's own: a local address names the
     // published file itself.
-    std::lock_guard<std::mutex> lock(shared->mutex);
-    if (!shared->cacheFile.empty() && IsHttpAddress(url))
-        RemoveFile(shared->cacheFile);
+    std::wstring cacheFile;
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        cacheFile = shared->cacheFile;
+    }
+    if (!cacheFile.empty() && IsHttpAddress(url))
+        RemoveCacheCopy(cacheFile);
     DeleteUrlCacheEntryW(url.c_str());
+    std::lock_guard<std::mutex> lock(shared->mutex);
     shared->finished = true;
     if (shared->listener != nullptr)
         shared->listener->DownloadEnded(outcome, code);
