@@ -85,7 +85,7 @@ namespace {
 using Shared = PackageTransfer::Shared;
 
 constexpr ULONGLONG kDiskLookMs = 200;
-constexpr int kCacheRemoveAttempts = 10;
+constexpr int kCacheRemoveAttempts = 6;
 constexpr DWORD kCacheRemovePauseMs = 50;
 
 long long FileSize(const std::wstring& path)
@@ -110,9 +110,9 @@ bool IsHttpAddress(const std::wstring& url)
 // The platform holds its copy a moment after an abort, and for as long as
 // a server holds the connection: one still held then goes at the next start
 // of Windows (the updater runs as administrator).
-void RemoveCacheCopy(const std::wstring& path)
+void RemoveCacheCopy(const std::wstring& path, int attempts)
 {
-    for (int attempt = 0; attempt < kCacheRemoveAttempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
             return;
@@ -166,13 +166,17 @@ void Transfer(std::shared_ptr<Shared> shared, std::wstring url, std::wstring tar
     // The platform's own copy would hold up to the whole bound on the disk.
     // Only an HTTP transfer's is the cache's own: a local address names the
     // published file itself.
+    // A stopped transfer's owner is closing: it does not wait for retries.
     std::wstring cacheFile;
+    int attempts = kCacheRemoveAttempts;
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         cacheFile = shared->cacheFile;
+        if (shared->listener == nullptr)
+            attempts = 1;
     }
     if (!cacheFile.empty() && IsHttpAddress(url))
-        RemoveCacheCopy(cacheFile);
+        RemoveCacheCopy(cacheFile, attempts);
     DeleteUrlCacheEntryW(url.c_str());
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->finished = true;

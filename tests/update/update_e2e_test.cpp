@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -378,26 +380,38 @@ TEST_F(UpdaterEndToEnd, TheWindowAnswersThroughoutAHeldTransferAndClosesAtOnce)
     ASSERT_TRUE(m_server.WaitUntilHeld(kWait));
 
     const HWND window = m_session.Window();
-    const ULONGLONG start = GetTickCount64();
-    ULONGLONG nextRead = start;
-    int pings = 0, reads = 0;
-    while (GetTickCount64() - start < 20000) {
-        DWORD_PTR result = 0;
-        ASSERT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result), 0)
-            << "ping " << pings << " unanswered within 100 ms";
-        ++pings;
-        if (GetTickCount64() >= nextRead) {
-            msaa::Tree tree;
-            ASSERT_TRUE(msaa::Snapshot(window, tree, 1000)) << "status read " << reads;
-            const msaa::Element* status = tree.Find(kStatus);
-            ASSERT_NE(status, nullptr);
-            EXPECT_EQ(status->name, L"正在下载更新...");
-            ++reads;
-            nextRead += 1000;
+    // Pings every 100 ms on a thread of their own, so a slow status read
+    // holds none of them up.
+    std::atomic<bool> reading{true};
+    std::atomic<int> pings{0}, unanswered{0};
+    std::thread pinger([&] {
+        while (reading) {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) == 0)
+                ++unanswered;
+            ++pings;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
         }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    });
+    int reads = 0;
+    for (ULONGLONG start = GetTickCount64(), next = start; GetTickCount64() - start < 20000;
+         next += 1000) {
+        while (GetTickCount64() < next)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(next - GetTickCount64()),
+                                      QS_ALLINPUT);
+        // A whole tree read is many calls into the window, which a loaded
+        // machine makes slow; a window that does not answer never ends one.
+        msaa::Tree tree;
+        const bool read = msaa::Snapshot(window, tree, kWait);
+        const msaa::Element* status = read ? tree.Find(kStatus) : nullptr;
+        EXPECT_TRUE(status != nullptr && status->name == L"正在下载更新...") << "status read " << reads;
+        ++reads;
     }
-    std::printf("  %d pings and %d status reads answered\n", pings, reads);
+    reading = false;
+    pinger.join();
+    std::printf("  %d pings (%d unanswered within 100 ms) and %d status reads\n", pings.load(),
+                unanswered.load(), reads);
+    EXPECT_EQ(unanswered, 0);
     EXPECT_FALSE(Window().IsEnabled(kButton));
 
     msaa::Tree tree;
