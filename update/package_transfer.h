@@ -25,7 +25,9 @@ struct DownloadLimits {
     uint32_t maxBytes;  // a package larger than this is refused
     DWORD stallMs;      // a transfer that receives nothing this long fails
 };
-// update.exe's, unless its build sets KIT_UPDATE_MAX_BYTES (see main.cpp).
+// The bounds update.exe ships with (the defaults of KIT_UPDATE_MAX_BYTES and
+// KIT_UPDATE_STALL_MS in update/CMakeLists.txt), for a window whose start
+// names none.
 constexpr DownloadLimits kShippedDownloadLimits = {1073741824u, 30000};
 
 // Told on the transfer's thread; each call must return at once.
@@ -58,6 +60,7 @@ public:
     void Stop(DWORD stopWaitMs = kStopWaitMs);
 
     static constexpr DWORD kStopWaitMs = 700;
+    static_assert(kStopWaitMs < 1000, "a window closed during a transfer ends its program within a second");
 
     struct Shared;  // what the transfer's threads and this object share
 
