@@ -1,7 +1,7 @@
 // Measures a package download as the updater makes it: the updater's own
 // window (mainSkin beside this program, built as update.exe builds it) and
 // its DownloadPackage, which fetches into "update.zip" beside this program
-// with the progress bar moving; or URLDownloadToFileW alone into a file,
+// on threads of its own while the window's messages move the progress bar; or URLDownloadToFileW alone into a file,
 // with a callback that does nothing.
 //   download_bench <url> updater
 //   download_bench <url> <target file> empty
@@ -32,7 +32,7 @@ public:
     }
     STDMETHOD_(ULONG, AddRef)() override { return 0; }
     STDMETHOD_(ULONG, Release)() override { return 0; }
-    STDMETHOD(OnStartBinding)(DWORD, IBinding*) override { return E_NOTIMPL; }
+    STDMETHOD(OnStartBinding)(DWORD, IBinding*) override { return S_OK; }
     STDMETHOD(GetPriority)(LONG*) override { return E_NOTIMPL; }
     STDMETHOD(OnLowResource)(DWORD) override { return E_NOTIMPL; }
     STDMETHOD(OnProgress)(ULONG, ULONG, ULONG, LPCWSTR) override
@@ -62,6 +62,10 @@ double TimeUpdaterDownload(const std::wstring& url)
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     updater.DownloadPackage(address);
+    // The transfer runs beside the window; its end arrives as a message.
+    MSG message;
+    while (updater.m_transfer && GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
     QueryPerformanceCounter(&end);
     // The toolkit's own way out, as the updater's frame takes it.
     XWnd_CloseWindow(g_hWindow);

@@ -9,6 +9,10 @@ bool ShowUpdaterWindow(CUpdateMain& updater)
         return false;
     BindWindowEvent(g_hWindow, kTimerTickMessage, &updater, &CUpdateMain::OnProgress,
                     "&CUpdateMain::OnProgress");
+    BindWindowEvent(g_hWindow, kDownloadProgressMessage, &updater, &CUpdateMain::OnDownloadProgress,
+                    "&CUpdateMain::OnDownloadProgress");
+    BindWindowEvent(g_hWindow, kDownloadEndedMessage, &updater, &CUpdateMain::OnDownloadEnded,
+                    "&CUpdateMain::OnDownloadEnded");
     updater.InitElements();
     ShowProgramWindow(L"更新程序");
     return true;

@@ -27,9 +27,10 @@ STDMETHODIMP_(ULONG) CBindStatusBack::Release()
     return 0;
 }
 
-STDMETHODIMP CBindStatusBack::OnStartBinding(DWORD, IBinding*)
+STDMETHODIMP CBindStatusBack::OnStartBinding(DWORD, IBinding* pib)
 {
-    return E_NOTIMPL;
+    m_monitor.BindingStarted(pib);
+    return S_OK;
 }
 
 STDMETHODIMP CBindStatusBack::GetPriority(LONG*)
@@ -42,24 +43,22 @@ STDMETHODIMP CBindStatusBack::OnLowResource(DWORD)
     return E_NOTIMPL;
 }
 
-// E_ABORT only for endless redirections: the transfer goes on whatever the
-// bar shows.
+// E_ABORT for endless redirections and whenever the transfer is to stop;
+// otherwise the transfer goes on, whatever the bar shows.
 STDMETHODIMP CBindStatusBack::OnProgress(ULONG ulProgress, ULONG ulProgressMax,
-                                         ULONG ulStatusCode, LPCWSTR)
+                                         ULONG ulStatusCode, LPCWSTR szStatusText)
 {
     // A server that redirects to itself would keep the transfer going for
-    // ever, and the window, which waits for it before its message loop, dead.
-    // Each redirection shows as another request sent (Wine) or as a
+    // ever. Each redirection shows as another request sent (Wine) or as a
     // redirection (Windows); one transfer needs one request.
     if ((ulStatusCode == BINDSTATUS_SENDINGREQUEST || ulStatusCode == BINDSTATUS_REDIRECTING) &&
         ++m_nRequests > kMostRequests)
         return E_ABORT;
-    int position = ProgressPosition(ulProgress, ulProgressMax);
-    XProgBar_SetPos(m_pProgressBar, position);
-    // No message loop runs during the transfer, so the window would show
-    // nothing of it: paint what changed now.
-    XEle_RedrawEle(m_pProgressBar, TRUE);
-    return position == 100 ? S_OK : E_NOTIMPL;
+    if (ulStatusCode == BINDSTATUS_CACHEFILENAMEAVAILABLE && szStatusText != nullptr)
+        m_monitor.CacheFileNamed(szStatusText);
+    if (!m_monitor.Progressed(ulProgress, ulProgressMax))
+        return E_ABORT;
+    return ProgressPosition(ulProgress, ulProgressMax) == 100 ? S_OK : E_NOTIMPL;
 }
 
 STDMETHODIMP CBindStatusBack::OnStopBinding(HRESULT, LPCWSTR)

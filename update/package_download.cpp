@@ -1,13 +1,14 @@
-// Fetching "update.zip" into the program folder.
-#include "bind_status_callback.h"
+// Fetching "update.zip" into the program folder. The transfer runs on
+// threads of its own; the bar and the texts change here, on the window's
+// thread, from what it posts.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
+#include "common/window_frame.h"
 #include "update_log.h"
 #include "update_window.h"
 
-#include <wininet.h>
-
 #include <cstdio>
+#include <memory>
 
 void CUpdateMain::DownloadPackage(std::string address)
 {
@@ -17,26 +18,47 @@ void CUpdateMain::DownloadPackage(std::string address)
     std::wstring target;
     AnsiToWide(m_strAppDir + "\\" + "update.zip", target);
 
-    // A cached copy would be an old package; so would the file of an earlier
-    // transfer, were this one to fail and the next click install it.
-    DeleteUrlCacheEntryW(url.c_str());
+    // The file of an earlier transfer would be installed by the next click
+    // were this one to fail.
     SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(target.c_str());
-    CBindStatusBack callback(m_hProgressBar);
-    // Where the transfer dispatches window messages while it runs, a click
-    // meanwhile would unpack a half-written package or start a second
-    // transfer into the same file: the button takes none, and shows it, until
-    // the transfer has ended.
+    // A click meanwhile would unpack a half-written package or start a
+    // second transfer into the same file: the button takes none, and shows
+    // it, until the transfer has ended.
     XEle_Enable(m_hBtnInstallUpdate, FALSE);
-    HRESULT result = URLDownloadToFileW(nullptr, url.c_str(), target.c_str(), 0, &callback);
+    m_downloadListener.PostTo(XWnd_GetHWND(g_hWindow));
+    m_transfer = std::make_unique<PackageTransfer>(m_downloadListener, m_state.downloadLimits);
+    if (!m_transfer->Start(url, target))
+        EndDownload(DownloadOutcome::Failed, E_FAIL);
+}
+
+int CUpdateMain::OnDownloadProgress(WPARAM position, LPARAM, BOOL* pbHandled)
+{
+    XProgBar_SetPos(m_hProgressBar, static_cast<int>(position));
+    XEle_RedrawEle(m_hProgressBar, FALSE);
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled)
+{
+    EndDownload(static_cast<DownloadOutcome>(outcome), static_cast<HRESULT>(code));
+    *pbHandled = TRUE;
+    return 0;
+}
+
+void CUpdateMain::EndDownload(DownloadOutcome outcome, HRESULT result)
+{
+    m_transfer.reset();  // the end is its last word: its threads are done
     XEle_Enable(m_hBtnInstallUpdate, TRUE);
     std::wstring folder;
     AnsiToWide(m_strAppDir, folder);
     char code[16] = {};
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-    AppendUpdateLog(folder, "download", result == S_OK ? "done" : "failed", code);
-    // Only S_OK says the whole file is in place; S_FALSE and the like do not.
-    if (result != S_OK)
+    AppendUpdateLog(folder, "download", DownloadOutcomeText(outcome), code);
+    // A failed transfer leaves no file and changes no text: the next click
+    // finds no package and offers a new download.
+    if (outcome != DownloadOutcome::Done)
         return;
     XShapeText_SetText(m_hTextDownLoadShow, L"等待安装...");
     XBtn_SetText(m_hBtnInstallUpdate, L"安装更新");

@@ -169,16 +169,18 @@ bool CUpdateMain::StartReplace(const std::wstring& folder, const std::wstring& u
     return true;
 }
 
-// A click while a copy runs starts the install anew; the running copy is
-// first waited for and checked, so two replaces never overlap.
+// A click during the animation starts the install anew once the copy has
+// ended: the running replace is checked first, so two never overlap. While
+// the copy still runs the click is not taken; the window's thread never
+// waits for it, and the animation's tick finishes it.
 bool CUpdateMain::EndPendingReplace()
 {
     if (!m_replace)
         return true;
+    if (CopyRunning())
+        return false;
     // Its animation ends with it; the new install starts its own.
     KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
-    if (m_hCopyProcess)
-        WaitForSingleObject(m_hCopyProcess.Get(), INFINITE);
     ReplaceOutcome outcome = FinishReplace();
     if (outcome != ReplaceOutcome::Replaced)
         ShowReplaceFailure(outcome);
@@ -195,6 +197,10 @@ ReplaceOutcome CUpdateMain::FinishReplace()
     m_replace.reset();
     std::wstring folder;
     AnsiToWide(m_strAppDir, folder);
+    // After a failed replace the next one counts from 0 again: from 100 the
+    // bar would jump to the end, and say "下载完成！", while its copy runs.
+    if (outcome != ReplaceOutcome::Replaced)
+        m_nInstallPos = 0;
     if (outcome == ReplaceOutcome::Replaced) {
         RemoveFolderTree(folder + L"\\skin");
         // The list of installed programs shows the new version and size,

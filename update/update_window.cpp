@@ -28,6 +28,8 @@ void CUpdateMain::InitWindow()
     if (!LoadSkinWindow(BuildSkinPaths(folder, "mainSkin", "Update.xml")))
         return;
     KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CUpdateMain::OnProgress);
+    KIT_BIND_WND(g_hWindow, kDownloadProgressMessage, &CUpdateMain::OnDownloadProgress);
+    KIT_BIND_WND(g_hWindow, kDownloadEndedMessage, &CUpdateMain::OnDownloadEnded);
     ReadConfig();
     InitElements();
     // Shown already, the window may answer before the first transfer starts:
@@ -40,7 +42,7 @@ void CUpdateMain::InitWindow()
         ShowReplaceFailure(ReplaceOutcome::RestoreFailed);
         return;
     }
-    // Blocks until the transfer has ended; the message loop starts after.
+    // Returns at once: the transfer runs beside the message loop.
     DownloadPackage(m_strDownloadPath);
 }
 

@@ -5,12 +5,15 @@
 #include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
 #include "package_signature.h"
+#include "package_transfer.h"
+#include "posted_download_listener.h"
 #include "product_lock.h"
 #include "product_replace.h"
 #include "replace_recovery.h"
 #include "toolkit/xcgui.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +24,7 @@ struct UpdaterState {
     Recovery startRecovery = Recovery::NothingPending;
     const ProductLock* lock = nullptr;  // the product folder's, handed to the copy
     ReplaceSeam replaceSeam;            // tests stop a replace half-way through it
+    DownloadLimits downloadLimits = kShippedDownloadLimits;
 };
 
 class CUpdateMain {
@@ -46,6 +50,8 @@ public:
 
     int OnProgress(WPARAM wParam, LPARAM lParam, BOOL* pbHandled);  // update_install.cpp
     int OnProgressBarChange(int position, BOOL* pbHandled);         // package_download.cpp
+    int OnDownloadProgress(WPARAM position, LPARAM, BOOL* pbHandled);        // package_download.cpp
+    int OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled);       // package_download.cpp
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
 
     std::optional<UpdatePublicKey> m_updateKey;
@@ -58,12 +64,15 @@ public:
     std::optional<CProductReplace> m_replace;  // the replace the running copy belongs to
     uint32_t m_nPackageRelease = 0;       // of the signed package being installed
     std::string m_strStep = "download";   // "download", "downloadzip" or "runnewvision"
+    PostedDownloadListener m_downloadListener;   // outlives the transfer it listens to
+    std::unique_ptr<PackageTransfer> m_transfer;  // while a download runs
     HELE m_hEleUpdateMain = nullptr;      // main area, redrawn after text changes
     HELE m_hProgressBar = nullptr;
     HELE m_hTextDownLoadShow = nullptr;   // status messages
     HELE m_hBtnInstallUpdate = nullptr;
 
 private:
+    void EndDownload(DownloadOutcome outcome, HRESULT result);
     void InstallPackage();
     bool StagePackage(const std::wstring& folder, ScopedHandle& held,
                       std::vector<PackageItem>& package, std::string& reason);

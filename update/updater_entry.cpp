@@ -8,7 +8,8 @@
 
 #include <utility>
 
-int RunUpdater(std::optional<UpdatePublicKey> updateKey, ReplaceSeam replaceSeam)
+int RunUpdater(std::optional<UpdatePublicKey> updateKey, DownloadLimits downloadLimits,
+               ReplaceSeam replaceSeam)
 {
     ProductLock lock;
     const UpdaterStart start = PrepareUpdaterStart(GetProgramPathW(), lock);
@@ -18,6 +19,6 @@ int RunUpdater(std::optional<UpdatePublicKey> updateKey, ReplaceSeam replaceSeam
     // Looked for after the recovery, which may have put the skin back.
     if (!KitPartsPresent(L"更新程序", {{L"mainSkin\\Update.xml", false}}, L"请重新安装 Morvane。"))
         return 0;
-    return RunProgram<CUpdateMain>(updateKey,
-                                   UpdaterState{start.recovery, &lock, std::move(replaceSeam)});
+    return RunProgram<CUpdateMain>(
+        updateKey, UpdaterState{start.recovery, &lock, std::move(replaceSeam), downloadLimits});
 }

@@ -98,8 +98,7 @@ TEST(HostileDownloads, NothingThatArrivedBrokenIsUnpackedOverTheProduct)
         UpdaterWindow window(session.Window());
         ASSERT_TRUE(server.WaitForRequests(1, kStepWaitMs));
 
-        // The download runs before the window's message loop: the button
-        // answers only once it has ended.
+        // The button takes clicks again once the transfer has ended.
         const bool answered = WaitUntil([&] { return window.IsEnabled(kButton); }, c.boundMs);
         const DWORD waited = GetTickCount() - start;
         std::printf("  %-60s %6lu ms, %zu requests\n", c.what.substr(0, 60).c_str(),

@@ -403,6 +403,14 @@ void HttpTestServer::Serve(uintptr_t socket)
     case HttpFault::RedirectToSelf:
         SendAll(connection, bytes.data(), bytes.size(), m_stopping);
         break;
+    case HttpFault::Endless:
+        if (SendAll(connection, bytes.data(), bytes.size(), m_stopping) && !answer->body.empty()) {
+            while (Pause(answer->intervalMs, m_stopping) &&
+                   SendAll(connection, answer->body.data(), answer->body.size(), m_stopping)) {
+            }
+        }
+        closesocket(connection);
+        return;
     }
     CloseGracefully(connection, m_stopping);
 }

@@ -41,6 +41,7 @@ enum class HttpFault {
     Drip,             // the answer one byte at a time, intervalMs apart
     Reset,            // read the request, then reset the connection (RST); no answer
     RedirectToSelf,   // 301 with Location: the URL that was asked for
+    Endless,          // the answer, then its body again every intervalMs until the peer goes (or Stop)
 };
 
 struct HttpAnswer {

@@ -285,7 +285,7 @@ void UpdateToTheEnd(const std::wstring& installed, const std::string& package)
     HWND handle = msaa::WaitForTopWindow({updater.Id(), L"更新程序"}, kStepTimeoutMs);
     ASSERT_NE(handle, nullptr) << "no updater window";
     UpdaterWindow window(handle);
-    ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"安装更新", kStepTimeoutMs));
+    ASSERT_TRUE(window.WaitForText(L"ID_TextDownLoadShow", L"等待安装...", kStepTimeoutMs));
     ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));
     ASSERT_TRUE(window.WaitForText(L"ID_BtnInstallUpdate", L"运行新版本", kStepWaitMs));
     ASSERT_TRUE(window.Click(L"ID_BtnInstallUpdate"));

@@ -69,5 +69,5 @@ ReplaceSeam StopSeamFromEnvironment()
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    return RunUpdater(PinnedUpdateKey(), StopSeamFromEnvironment());
+    return RunUpdater(PinnedUpdateKey(), kShippedDownloadLimits, StopSeamFromEnvironment());
 }

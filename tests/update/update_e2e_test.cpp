@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -78,7 +81,7 @@ protected:
             [&] { return LogLines(m_session.InProduct(L"Morvane.log")).size() == 1; }, kWait));
         CreateFolders(m_session.InProduct(L"skin"));
         ASSERT_TRUE(WriteFileBytes(m_session.InProduct(L"skin\\leftover.txt"), "old unpack"));
-        ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
         ASSERT_TRUE(Window().Click(kButton));
         ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新中...", kWait));
 
@@ -163,8 +166,8 @@ TEST_F(UpdaterEndToEnd, DownloadsInstallsAndStartsTheNewVersion)
     EXPECT_EQ(log[0], L"start UNSIGNED: built with KIT_UPDATE_UNSIGNED=1: any package installs");
 }
 
-// No message loop runs during the transfer and the window's thread answers
-// no accessibility calls then, so what the bar shows is read off the screen.
+// What the bar shows while the bytes arrive, read off the screen: the
+// pixels the user sees, not the value the bar holds.
 TEST_F(UpdaterEndToEnd, BarFillsOnScreenWhileTheBytesArrive)
 {
     HttpAnswer slow;
@@ -292,7 +295,7 @@ TEST_F(UpdaterEndToEnd, APackageHoldingTheUpdaterInstallsWhole)
     entries.insert(entries.begin() + 1, updater);
     ServePackage(BuildZip(entries));
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(Window().Text(kStatus));
     EXPECT_EQ(Window().Text(kStatus), L"安装完成");
@@ -317,7 +320,7 @@ TEST_F(UpdaterEndToEnd, AFileHeldOpenFailsTheUpdateAndLeavesTheProductAsItWas)
     ServePackage(BuildZip(entries));
     const auto before = m_session.ProductState();
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     {
         HANDLE held = CreateFileW(m_session.InProduct(L"Uninstall.bat").c_str(), GENERIC_READ, 0,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -333,6 +336,149 @@ TEST_F(UpdaterEndToEnd, AFileHeldOpenFailsTheUpdateAndLeavesTheProductAsItWas)
     ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(Window().Text(kStatus));
     EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Uninstall.bat")), "@rem the new removal script\r\n");
     EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"Morvane.exe")), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+}
+
+namespace {
+
+// Held after the head and a few bytes of the package, until the server stops.
+HttpAnswer HeldAfterTheHead()
+{
+    HttpAnswer held{200, NewVersionPackage()};
+    held.fault = HttpFault::Drip;
+    held.intervalMs = 0;
+    held.holdAtByte = 400;
+    return held;
+}
+
+// The updater's log lines of its downloads.
+std::vector<std::wstring> DownloadsLogged(const UpdaterSession& session)
+{
+    std::vector<std::wstring> downloads;
+    for (const std::wstring& line : UpdateLog(session)) {
+        if (line.compare(0, 9, L"download ") == 0)
+            downloads.push_back(line);
+    }
+    return downloads;
+}
+
+bool NoPackageFiles(const UpdaterSession& session)
+{
+    return !FileExists(session.InProduct(L"update.zip")) &&
+           !FileExists(session.InProduct(L"update.zip.part"));
+}
+
+}  // namespace
+
+// While the server holds the transfer the window answers every ping at once
+// and its status over MSAA every second; its close button ends the program
+// while the server still holds, and no package file is left.
+TEST_F(UpdaterEndToEnd, TheWindowAnswersThroughoutAHeldTransferAndClosesAtOnce)
+{
+    m_server.SetAnswer("/update.zip", HeldAfterTheHead());
+    m_session.WriteConfig(m_server.Url("/update.zip"));
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(m_server.WaitUntilHeld(kWait));
+
+    const HWND window = m_session.Window();
+    // Pings every 100 ms on a thread of their own, so a slow status read
+    // holds none of them up.
+    std::atomic<bool> reading{true};
+    std::atomic<int> pings{0}, unanswered{0};
+    std::thread pinger([&] {
+        while (reading) {
+            DWORD_PTR result = 0;
+            if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) == 0)
+                ++unanswered;
+            ++pings;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        }
+    });
+    int reads = 0;
+    for (ULONGLONG start = GetTickCount64(), next = start; GetTickCount64() - start < 20000;
+         next += 1000) {
+        while (GetTickCount64() < next)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(next - GetTickCount64()),
+                                      QS_ALLINPUT);
+        // A whole tree read is many calls into the window, which a loaded
+        // machine makes slow; a window that does not answer never ends one.
+        msaa::Tree tree;
+        const bool read = msaa::Snapshot(window, tree, kWait);
+        const msaa::Element* status = read ? tree.Find(kStatus) : nullptr;
+        EXPECT_TRUE(status != nullptr && status->name == L"正在下载更新...") << "status read " << reads;
+        ++reads;
+    }
+    reading = false;
+    pinger.join();
+    std::printf("  %d pings (%d unanswered within 100 ms) and %d status reads\n", pings.load(),
+                unanswered.load(), reads);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_FALSE(Window().IsEnabled(kButton));
+
+    msaa::Tree tree;
+    ASSERT_TRUE(msaa::Snapshot(window, tree));
+    const auto close = std::find_if(tree.elements.begin(), tree.elements.end(),
+                                    [](const msaa::Element& e) { return e.name == L"关闭"; });
+    ASSERT_NE(close, tree.elements.end());
+    const ULONGLONG clicked = GetTickCount64();
+    msaa::PostClick(window, close->location);
+    // The server holds the transfer until the test ends: the program may not
+    // wait for it.
+    ASSERT_TRUE(m_session.Process().WaitForExit(kWait));
+    std::printf("  ended %llu ms after the close button\n", GetTickCount64() - clicked);
+    EXPECT_TRUE(NoPackageFiles(m_session));
+    EXPECT_EQ(DownloadsLogged(m_session), std::vector<std::wstring>{});
+}
+
+// With a 1 MiB size bound (a test build): a server that sends for ever is
+// stopped, nothing of it stays beside the updater, and the click that
+// follows finds no package.
+TEST_F(UpdaterEndToEnd, AServerThatSendsForEverIsStoppedAtTheSizeBound)
+{
+    ASSERT_TRUE(m_session.UseUpdater(BinFile(L"update_bounded.exe")));
+    HttpAnswer endless{200, std::string(65536, 'x')};
+    endless.contentLength = false;
+    endless.fault = HttpFault::Endless;
+    endless.intervalMs = 10;
+    m_server.SetAnswer("/update.zip", endless);
+    m_session.WriteConfig(m_server.Url("/update.zip"));
+    ASSERT_TRUE(StartUpdater());
+
+    ASSERT_TRUE(WaitUntil([&] { return Window().IsEnabled(kButton); }, kWait));
+    EXPECT_EQ(DownloadsLogged(m_session),
+              std::vector<std::wstring>{L"download failed, larger than the size bound: 0x80004004"});
+    EXPECT_TRUE(NoPackageFiles(m_session));
+    EXPECT_EQ(Window().Text(kStatus), L"正在下载更新...");
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
+    EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
+}
+
+// With a 4 s stall bound (a test build; update.exe's is 30 s): a transfer
+// that receives nothing more fails, the click finds no package, and the
+// download asked for then works.
+TEST_F(UpdaterEndToEnd, AStalledTransferFailsAndTheNextDownloadWorks)
+{
+    ASSERT_TRUE(m_session.UseUpdater(BinFile(L"update_bounded.exe")));
+    m_server.SetAnswer("/update.zip", HeldAfterTheHead());
+    m_session.WriteConfig(m_server.Url("/update.zip"));
+    ASSERT_TRUE(StartUpdater());
+    ASSERT_TRUE(m_server.WaitUntilHeld(kWait));
+
+    ASSERT_TRUE(WaitUntil([&] { return Window().IsEnabled(kButton); }, kWait));
+    EXPECT_EQ(DownloadsLogged(m_session),
+              std::vector<std::wstring>{L"download failed, nothing arrived within the stall bound: 0x80004004"});
+    EXPECT_TRUE(NoPackageFiles(m_session));
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
+    EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
+
+    const std::string package = NewVersionPackage();
+    m_server.ServeBytes("/update.zip", package);
+    ASSERT_TRUE(Window().Click(kButton));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
+    EXPECT_EQ(Window().Text(kButton), L"安装更新");
+    EXPECT_EQ(ReadFileBytes(m_session.InProduct(L"update.zip")), package);
+    EXPECT_FALSE(FileExists(m_session.InProduct(L"update.zip.part")));
 }
 
 // A transfer that fails leaves no package of an earlier one behind for the
@@ -373,7 +519,7 @@ TEST_F(UpdaterEndToEnd, Utf8NamesInstallUnderEveryCodePage)
         session.WriteConfig(server.Url("/update.zip"));
         ASSERT_TRUE(session.Start());
         UpdaterWindow window(session.Window());
-        ASSERT_TRUE(window.WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(window.WaitForText(kStatus, L"等待安装...", kWait));
         ASSERT_TRUE(window.Click(kButton));
         ASSERT_TRUE(window.WaitForText(kButton, L"运行新版本", kWait)) << ToUtf8(window.Text(kStatus));
         EXPECT_EQ(ReadFileBytes(session.InProduct(L"说明.txt")), "readme\n");
@@ -394,7 +540,7 @@ TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
     ServePackage(changed);
     const auto before = m_session.ProductState();
     ASSERT_TRUE(StartUpdater());
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"下载安装包", kWait));
     EXPECT_EQ(Window().Text(kStatus), L"安装包加载失败，请重新下载....");
@@ -406,7 +552,7 @@ TEST_F(UpdaterEndToEnd, TheSignedBuildInstallsOnlyTheGenuinePackage)
 
     m_server.ServeBytes("/update.zip", genuine);
     ASSERT_TRUE(Window().Click(kButton));
-    ASSERT_TRUE(Window().WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(Window().WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(Window().Click(kButton));
     ASSERT_TRUE(Window().WaitForText(kButton, L"运行新版本", kWait));
     EXPECT_EQ(Window().Text(kStatus), L"安装完成");

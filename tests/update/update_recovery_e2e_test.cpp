@@ -104,7 +104,7 @@ protected:
         HWND window = msaa::WaitForTopWindow({first.Id(), L"更新程序"}, kWait);
         ASSERT_NE(window, nullptr);
         UpdaterWindow updater(window);
-        ASSERT_TRUE(updater.WaitForText(kButton, L"安装更新", kWait));
+        ASSERT_TRUE(updater.WaitForText(kStatus, L"等待安装...", kWait));
         // The updater stops inside the click's handler, so a click through
         // accessibility would wait for an answer that never comes: the click
         // is posted as the mouse makes it, and the mark tells that it arrived.
@@ -136,7 +136,7 @@ protected:
         HWND window = msaa::WaitForTopWindow({updater.Id(), L"更新程序"}, kRecoveryWait);
         ASSERT_NE(window, nullptr) << "the updater showed no window";
         UpdaterWindow shown(window);
-        ASSERT_TRUE(shown.WaitForText(kButton, L"安装更新", kWait)) << ToUtf8(shown.Text(kStatus));
+        ASSERT_TRUE(shown.WaitForText(kStatus, L"等待安装...", kWait)) << ToUtf8(shown.Text(kStatus));
         EXPECT_EQ(State(), m_before);
         ExpectNothingOfTheReplaceLeft();
         ExpectNewVersionInstalled(window);
@@ -194,7 +194,7 @@ TEST_F(InterruptedUpdate, KilledMidCopyTheCopyLeftRunningIsWaitedForAndUndone)
     HWND window = msaa::WaitForTopWindow({first.Id(), L"更新程序"}, kWait);
     ASSERT_NE(window, nullptr);
     UpdaterWindow updater(window);
-    ASSERT_TRUE(updater.WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(updater.WaitForText(kStatus, L"等待安装...", kWait));
     ASSERT_TRUE(updater.Click(kButton));
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -280,7 +280,7 @@ TEST_F(InterruptedUpdate, TwoUpdatersInOneFolderMakeOneUpdate)
     HWND window = msaa::WaitForTopWindow({working.Id(), L"更新程序"}, kWait);
     ASSERT_NE(window, nullptr);
     UpdaterWindow shown(window);
-    ASSERT_TRUE(shown.WaitForText(kButton, L"安装更新", kWait));
+    ASSERT_TRUE(shown.WaitForText(kStatus, L"等待安装...", kWait));
     ExpectNewVersionInstalled(window);
 
     ChildProcess third;

@@ -10,6 +10,7 @@
 #include "recording_toolkit.h"
 #include "test_files.h"
 #include "update/bind_status_callback.h"
+#include "update/posted_download_listener.h"
 #include "update/update_install.h"
 #include "update/update_key.h"
 #include "update/update_window.h"
@@ -62,6 +63,33 @@ std::wstring ListedVersionAndSize()
     return std::wstring(version) + L" " + std::to_wstring(size);
 }
 
+// Runs this thread's window messages until the download has posted its end
+// and the button takes clicks again; false when that did not come within
+// the watchdog.
+bool RunUntilDownloadEnded()
+{
+    const ULONGLONG deadline = GetTickCount64() + kStepWaitMs;
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        if (rt::IsEnabled(kButton))
+            return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    }
+}
+
+void BindDownloadEvents(CUpdateMain& updater)
+{
+    BindWindowEvent(g_hWindow, kDownloadProgressMessage, &updater, &CUpdateMain::OnDownloadProgress,
+                    "&CUpdateMain::OnDownloadProgress");
+    BindWindowEvent(g_hWindow, kDownloadEndedMessage, &updater, &CUpdateMain::OnDownloadEnded,
+                    "&CUpdateMain::OnDownloadEnded");
+}
+
 // The updater with its elements looked up and bound, working in a product
 // folder of its own; xcopy reports its command lines to the spy log.
 class UpdaterSteps : public ::testing::Test {
@@ -73,6 +101,7 @@ protected:
         rt::Reset(kUpdaterIds);
         g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
         m_updater.InitElements();
+        BindDownloadEvents(m_updater);
         m_updater.m_strAppDir = Ansi(m_product.Path());
         ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane.exe"), m_product / L"Morvane.exe"));
         ASSERT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), m_product / L"record_command.exe"));
@@ -123,6 +152,19 @@ protected:
         EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
         return v1;
     }
+    // Clicks install with a copy that holds until the returned file is
+    // written; empty when the copy did not start.
+    std::wstring StartAHeldCopy()
+    {
+        BindTick();
+        const std::wstring release = m_logs / L"release";
+        if (!WriteFileBytes(m_product / L"update.zip", NewVersionPackage()))
+            return L"";
+        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
+        EXPECT_TRUE(rt::Click(kButton));
+        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
+        return WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs) ? release : L"";
+    }
     void BindTick()
     {
         BindWindowEvent(g_hWindow, kTimerTickMessage, &m_updater, &CUpdateMain::OnProgress,
@@ -156,11 +198,15 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
     rt::Reset(kUpdaterIds);
     CUpdateMain updater;
     updater.InitWindow();
+    // The download runs beside the window; its end comes as a message.
+    ASSERT_TRUE(RunUntilDownloadEnded());
     const std::wstring skin = Wide(GetProgramFolder()) + L"//mainSkin";
     const std::vector<std::wstring> expected = {
         L"XC_LoadResource " + skin + L"\\resource.xml " + skin,
         L"XC_LoadLayout " + skin + L"\\Update.xml",
         L"XWnd_RegEventEx 2124 &CUpdateMain::OnProgress",
+        L"XWnd_RegEventEx 2125 &CUpdateMain::OnDownloadProgress",
+        L"XWnd_RegEventEx 2126 &CUpdateMain::OnDownloadEnded",
         L"XC_GetObjectByID ID_ProgressBar",
         L"XEle_RegEventEx ID_ProgressBar 64 &CUpdateMain::OnProgressBarChange",
         L"XProgBar_SetPos ID_ProgressBar 0",
@@ -234,25 +280,43 @@ TEST(ProgressPosition, IsTheTruncatedPercentNeverAbove100)
             << c.transferred << "/" << c.total;
 }
 
-TEST(BindStatusCallback, MovesTheBarAndAnswersOnlyAt100WithSOk)
+namespace {
+
+// What the callback hands on; it says stop once told to.
+struct RecordingMonitor : TransferMonitor {
+    void BindingStarted(IBinding* started) override { binding = started; ++bindings; }
+    bool Progressed(ULONG transferred, ULONG total) override
+    {
+        progress.emplace_back(transferred, total);
+        return goOn;
+    }
+    void CacheFileNamed(const wchar_t* path) override { cacheFile = path; }
+
+    bool goOn = true;
+    int bindings = 0;
+    IBinding* binding = nullptr;
+    std::vector<std::pair<ULONG, ULONG>> progress;
+    std::wstring cacheFile;
+};
+
+}  // namespace
+
+TEST(BindStatusCallback, HandsTheProgressOnAndAnswersS_OkOnlyAt100)
 {
-    rt::Reset(kUpdaterIds);
-    g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
-    CUpdateMain updater;
-    updater.InitElements();
-    CBindStatusBack callback(updater.m_hProgressBar);
-    EXPECT_EQ(callback.OnProgress(50, 200, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(rt::PositionOf(kBar), 25);
-    EXPECT_EQ(callback.OnProgress(199, 200, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(rt::PositionOf(kBar), 99);
-    EXPECT_EQ(rt::TextOf(kStatus), L"");
-    EXPECT_EQ(callback.OnProgress(200, 200, 0, nullptr), S_OK);
-    EXPECT_EQ(rt::PositionOf(kBar), 100);
-    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
-    EXPECT_EQ(callback.OnProgress(3000000000u, 4000000000u, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(rt::PositionOf(kBar), 75);
-    EXPECT_EQ(callback.OnProgress(8192, 0, 0, nullptr), E_NOTIMPL);
-    EXPECT_EQ(rt::PositionOf(kBar), 0);
+    RecordingMonitor monitor;
+    CBindStatusBack callback(monitor);
+    EXPECT_EQ(callback.OnStartBinding(0, nullptr), S_OK);
+    EXPECT_EQ(monitor.bindings, 1);
+    EXPECT_EQ(callback.OnProgress(50, 200, BINDSTATUS_DOWNLOADINGDATA, nullptr), E_NOTIMPL);
+    EXPECT_EQ(callback.OnProgress(199, 200, BINDSTATUS_DOWNLOADINGDATA, nullptr), E_NOTIMPL);
+    EXPECT_EQ(callback.OnProgress(200, 200, BINDSTATUS_ENDDOWNLOADDATA, nullptr), S_OK);
+    EXPECT_EQ(callback.OnProgress(3000000000u, 4000000000u, BINDSTATUS_DOWNLOADINGDATA, nullptr),
+              E_NOTIMPL);
+    EXPECT_EQ(callback.OnProgress(0, 0, BINDSTATUS_CACHEFILENAMEAVAILABLE, L"C:\\cache\\update[1]"),
+              E_NOTIMPL);
+    EXPECT_EQ(monitor.cacheFile, L"C:\\cache\\update[1]");
+    EXPECT_EQ(monitor.progress, (std::vector<std::pair<ULONG, ULONG>>{
+                                    {50, 200}, {199, 200}, {200, 200}, {3000000000u, 4000000000u}, {0, 0}}));
 
     void* object = &callback;
     EXPECT_EQ(callback.QueryInterface(IID_IUnknown, &object), E_NOTIMPL);
@@ -260,15 +324,27 @@ TEST(BindStatusCallback, MovesTheBarAndAnswersOnlyAt100WithSOk)
     EXPECT_EQ(callback.AddRef(), 0u);
     EXPECT_EQ(callback.Release(), 0u);
     LONG priority = 0;
-    EXPECT_EQ(callback.OnStartBinding(0, nullptr), E_NOTIMPL);
     EXPECT_EQ(callback.GetPriority(&priority), E_NOTIMPL);
     EXPECT_EQ(callback.OnLowResource(0), E_NOTIMPL);
     EXPECT_EQ(callback.OnStopBinding(S_OK, nullptr), E_NOTIMPL);
     EXPECT_EQ(callback.GetBindInfo(nullptr, nullptr), E_NOTIMPL);
     EXPECT_EQ(callback.OnDataAvailable(0, 0, nullptr, nullptr), E_NOTIMPL);
     EXPECT_EQ(callback.OnObjectAvailable(IID_IUnknown, nullptr), E_NOTIMPL);
-    g_hWindow = nullptr;
-    rt::Reset(kUpdaterIds);
+}
+
+// The transfer's word to stop, and a 21st request, abort the binding.
+TEST(BindStatusCallback, AbortsWhenTheTransferSaysStopOrRedirectionsNeverEnd)
+{
+    RecordingMonitor monitor;
+    CBindStatusBack callback(monitor);
+    for (int request = 1; request <= CBindStatusBack::kMostRequests; ++request)
+        EXPECT_NE(callback.OnProgress(0, 0, BINDSTATUS_SENDINGREQUEST, nullptr), E_ABORT) << request;
+    EXPECT_EQ(callback.OnProgress(0, 0, BINDSTATUS_REDIRECTING, nullptr), E_ABORT);
+
+    RecordingMonitor stopping;
+    CBindStatusBack stopped(stopping);
+    stopping.goOn = false;
+    EXPECT_EQ(stopped.OnProgress(200, 200, BINDSTATUS_ENDDOWNLOADDATA, nullptr), E_ABORT);
 }
 
 TEST(XcopyCommand, QuotesBothFoldersWithTwoBlanksBetweenThePieces)
@@ -381,6 +457,7 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
     EXPECT_TRUE(rt::Click(kButton));
     Tick(10);
     EXPECT_EQ(rt::PositionOf(kBar), 50);
+    ASSERT_TRUE(WaitForTheCopy());  // a click while it runs is not taken
     EXPECT_TRUE(rt::Click(kButton));
     EXPECT_EQ(rt::PositionOf(kBar), 0);
     ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, kStepWaitMs));
@@ -398,13 +475,8 @@ TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
 // once the copy has ended.
 TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
 {
-    BindTick();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    const std::wstring release = m_logs / L"release";
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
-    EXPECT_TRUE(rt::Click(kButton));
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs));
+    const std::wstring release = StartAHeldCopy();
+    ASSERT_FALSE(release.empty());
 
     Tick(25);
     EXPECT_EQ(rt::PositionOf(kBar), 100);
@@ -424,6 +496,29 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
 }
 
+// A click while the copy runs is not taken, and returns without waiting
+// for the copy: the window's thread goes on answering.
+TEST_F(UpdaterSteps, AClickWhileTheCopyRunsIsNotTakenAndDoesNotWait)
+{
+    const std::wstring release = StartAHeldCopy();
+    ASSERT_FALSE(release.empty());
+    Tick(3);
+    const size_t calls = rt::Calls().size();
+
+    EXPECT_TRUE(rt::Click(kButton));
+    ASSERT_TRUE(m_updater.m_hCopyProcess);
+    EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "the click waited for the copy";
+    EXPECT_EQ(rt::Calls().size(), calls);
+    EXPECT_EQ(rt::PositionOf(kBar), 15);
+
+    ASSERT_TRUE(WriteFileBytes(release, ""));
+    ASSERT_TRUE(WaitForTheCopy());
+    Tick(18);
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(XcopyLines().size(), 1u);
+}
+
 // A copy that is not whole once it has ended is undone: the failure texts,
 // the step stays "download", and the next click installs.
 TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
@@ -438,9 +533,16 @@ TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
     EXPECT_FALSE(FileExists(m_product / L"delskin.bat"));
     EXPECT_FALSE(FolderExists(m_product / L"update.backup"));
 
+    // The new replace counts from 0 again: the bar neither jumps to 100 nor
+    // says "下载完成！" while its copy runs.
+    EXPECT_EQ(m_updater.m_nInstallPos, 0);
     EXPECT_TRUE(rt::Click(kButton));
     ASSERT_TRUE(WaitForTheCopy());
-    Tick(1);  // the counter stands at 100: the first tick after the copy finishes
+    EXPECT_EQ(rt::PositionOf(kBar), 0);
+    Tick(1);
+    EXPECT_EQ(rt::PositionOf(kBar), 5);
+    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
+    Tick(20);
     EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
@@ -516,10 +618,12 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
     DeleteFileW(target.c_str());
     m_updater.m_strStep = "downloadzip";
     m_updater.DownloadPackage("http://127.0.0.1:1/update.zip");  // nobody listens there
+    ASSERT_TRUE(RunUntilDownloadEnded());
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
     EXPECT_TRUE(rt::CallsStartingWith(L"XBtn_SetText").empty());
     m_updater.DownloadPackage("");
+    ASSERT_TRUE(RunUntilDownloadEnded());
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(m_updater.m_strAppDir, GetProgramFolder());
 
@@ -531,6 +635,7 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
         SCOPED_TRACE(run);
         m_updater.m_strStep = "downloadzip";
         m_updater.DownloadPackage(url);
+        ASSERT_TRUE(RunUntilDownloadEnded());
         EXPECT_EQ(ReadFileBytes(target), package);
         EXPECT_EQ(m_updater.m_strStep, "download");
         EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
@@ -558,6 +663,8 @@ TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
     });
     // The click starts the download again; clicks during it start nothing.
     EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_FALSE(rt::IsEnabled(kButton));
+    ASSERT_TRUE(RunUntilDownloadEnded());
     rt::OnPositionSet(nullptr);
     EXPECT_EQ(clicksTaken, 0);
     EXPECT_TRUE(rt::IsEnabled(kButton));
