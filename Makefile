@@ -2,7 +2,7 @@
 # installer under Wine) and `make test` (set up, build, run every test).
 BUILD ?= $(CURDIR)/build
 
-.PHONY: all setup build test run kit screenshots bench hostile update-zip update-keys verify-update clean
+.PHONY: all setup build test run kit release screenshots bench hostile update-zip update-keys verify-update clean
 
 # Without KIT_UPDATE_PUBLIC_KEY the build pins a development key pair made
 # under $(BUILD); only these targets lay out a kit with it.
@@ -22,6 +22,12 @@ test: build
 # The kit in dist/kit through the build's install rules; a missing part fails.
 kit: build
 	bash scripts/make-kit.sh $(BUILD)
+
+# The one file to publish, dist/Morvane-Setup.exe: the setup program with
+# the kit appended; signed with SIGN_CERT=<pem or pfx> [SIGN_KEY=<pem>]
+# [SIGN_PASSWORD=...] [SIGN_TIMESTAMP=<url>] (README, "Shipping your build").
+release: kit
+	bash scripts/make-release.sh $(BUILD) dist/kit dist/Morvane-Setup.exe
 
 run: kit
 	bash scripts/run-installer.sh $(BUILD)

@@ -24,6 +24,9 @@ size_t PayloadMiddle(const std::string& bytes, size_t programSize)
 
 const PayloadCase kCases[] = {
     {"AsBuilt", [](std::string&, size_t) {}, PayloadOutcome::Unpacked},
+    // Where a signature goes: after everything, padded to 8 bytes.
+    {"SignatureLikeDataAfterIt", [](std::string& b, size_t) { b.append(6 + 4096, '\x30'); },
+     PayloadOutcome::Unpacked},
     {"FirstHeaderChanged", [](std::string& b, size_t p) { b[p + 8] ^= 0x40; }, PayloadOutcome::Damaged},
     {"ByteInTheMiddleFlipped", [](std::string& b, size_t p) { b[PayloadMiddle(b, p)] ^= 0x01; },
      PayloadOutcome::Damaged},
