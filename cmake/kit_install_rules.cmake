@@ -8,11 +8,19 @@
 # there stops the install with an error.
 set(kit_product Vemora)
 
+# Every skin file a program loads, by name: one that is missing stops the
+# install (a whole-folder rule would copy what is there and say nothing).
+set(kit_install_skin skins/InstallSkin/resource.xml skins/InstallSkin/ClickInstall.xml
+    skins/InstallSkin/ClickUninstall.xml)
+set(kit_main_skin skins/mainSkin/resource.xml skins/mainSkin/Update.xml)
+
 install(TARGETS installer RUNTIME DESTINATION .)
-install(DIRECTORY skins/InstallSkin kit/Install DESTINATION .)
+install(FILES ${kit_install_skin} DESTINATION InstallSkin)
+install(FILES kit/Install/setup.bat DESTINATION Install)
 
 install(TARGETS Morvane uninstall update RUNTIME DESTINATION ${kit_product})
-install(DIRECTORY skins/InstallSkin skins/mainSkin DESTINATION ${kit_product})
+install(FILES ${kit_install_skin} DESTINATION ${kit_product}/InstallSkin)
+install(FILES ${kit_main_skin} DESTINATION ${kit_product}/mainSkin)
 install(FILES kit/Vemora/delskin.bat kit/Vemora/tallmere.cnf DESTINATION ${kit_product})
 
 # Last, once the product folder is complete: the removal script lists it

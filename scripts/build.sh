@@ -2,6 +2,8 @@
 # Configures (once, and again when the update key choice changes) and builds
 # the kit and its tests into the given folder.
 #   scripts/build.sh [build folder] [i686|x86_64]   (i686: the shipped kit)
+# KIT_BUILD_TARGETS="<target> ..." builds only those (make kit: the shipped
+# programs, without the tests); unset, everything.
 # The key update.exe pins comes from the environment:
 #   KIT_UPDATE_PUBLIC_KEY=<update-public.pem>  the publisher's key;
 #   KIT_UPDATE_UNSIGNED=1                      none: any package installs (unsafe, warned);
@@ -33,4 +35,5 @@ if [ "$configured" = 0 ]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-mingw.cmake" \
     -DCMAKE_BUILD_TYPE=Release "${choice[@]}" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+# shellcheck disable=SC2086
+cmake --build "$build" -j "$(nproc)" ${KIT_BUILD_TARGETS:+--target $KIT_BUILD_TARGETS}
