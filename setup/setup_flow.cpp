@@ -4,12 +4,12 @@
 #include "payload_unpack.h"
 #include "setup_folder.h"
 
+namespace {
+
 const wchar_t kDamagedMessage[] = L"安装包已损坏，请重新下载。";
 const wchar_t kNoSpaceMessage[] = L"系统临时文件夹所在的磁盘空间不足，无法解压安装文件。请清理磁盘后重试。";
 const wchar_t kCannotUnpackMessage[] = L"无法在系统临时文件夹中解压安装文件。请以管理员身份重新运行安装包。";
 const wchar_t kCannotStartMessage[] = L"无法启动安装程序。请重新运行安装包。";
-
-namespace {
 
 const wchar_t* MessageOf(PayloadOutcome outcome)
 {

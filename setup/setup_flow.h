@@ -16,11 +16,6 @@ public:
     virtual void Tell(const std::wstring& message) = 0;
 };
 
-extern const wchar_t kDamagedMessage[];
-extern const wchar_t kNoSpaceMessage[];
-extern const wchar_t kCannotUnpackMessage[];
-extern const wchar_t kCannotStartMessage[];
-
 // Runs the setup whose file (program and appended kit) is setupFile, with
 // the folder below tempFolder. Returns the installer's exit code, or 1 when
 // it did not run.

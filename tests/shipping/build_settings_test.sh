@@ -7,14 +7,9 @@
 # there, a version that is none) stops the build with a message naming it,
 # is not kept, and the next good value builds.
 #   build_settings_test.sh <build folder>
-set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "$1" && pwd)
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh" "$1"
 check="$build/settings-check"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 # Builds install.exe with the settings given as NAME=value arguments.
 build_with() {
@@ -49,5 +44,4 @@ for refused in "KIT_UPDATE_PUBLIC_KEY=$work/no-such-key.pem" "KIT_VERSION=2.3" "
     fail "the good build after $refused failed: $(tail -5 "$work/build.log")"
 done
 
-[ "$failures" = 0 ] && echo "build settings: every check passed"
-exit "$failures"
+finish "build settings"

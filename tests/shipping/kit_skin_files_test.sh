@@ -3,13 +3,8 @@
 # of the skins: complete, they lay the kit out; without any one skin file a
 # program loads, they stop with an error that names it.
 #   kit_skin_files_test.sh <build folder>
-set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh" "$1"
 
 # The rules with the skins read from <skins copy>, installing into <prefix>.
 install_with() {
@@ -33,5 +28,4 @@ for file in InstallSkin/resource.xml InstallSkin/ClickInstall.xml InstallSkin/Cl
   fi
 done
 
-[ "$failures" = 0 ] && echo "kit skin files: every check passed"
-exit "$failures"
+finish "kit skin files"

@@ -5,13 +5,8 @@
 # check fail. Without a certificate the release says so in one line and
 # signs nothing.
 #   release_signing_test.sh <build folder>
-set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+# shellcheck source=checks.sh
+. "$(dirname "$0")/checks.sh" "$1"
 verified() { osslsigncode verify -CAfile "$work/cert.pem" -in "$1" >"$work/verify.log" 2>&1 &&
              grep -q "Succeeded" "$work/verify.log"; }
 
@@ -55,5 +50,4 @@ env -u SIGN_CERT -u SIGN_KEY bash "$root/scripts/make-release.sh" "$build" "$bui
 [ "$(grep -c "are unsigned" "$work/unsigned.log")" = 1 ] || fail "no one line about the unsigned programs: $(cat "$work/unsigned.log")"
 osslsigncode verify -in "$work/unsigned/Morvane-Setup.exe" >/dev/null 2>&1 && fail "the unsigned setup carries a signature"
 
-[ "$failures" = 0 ] && echo "release signing: every check passed"
-exit "$failures"
+finish "release signing"
