@@ -3,6 +3,7 @@
 #include "payload_unpack.h"
 
 #include "kit_fixture.h"
+#include "zip_writer.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
@@ -64,3 +65,60 @@ TEST_P(Payload, UnpacksTheKitExactlyOrIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(Setups, Payload, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<PayloadCase>& info) { return info.param.name; });
+
+namespace {
+
+// A kit archive made byte by byte, appended to the setup program as a
+// download changed on its way might bring it. A name from the root or with a
+// drive is taken below the folder, as the archive reader takes every name.
+struct HostileCase {
+    const char* name;
+    ZipEntryPlan entry;
+    PayloadOutcome outcome;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+ZipEntryPlan Entry(const std::string& name, void (*fault)(ZipEntryPlan&) = nullptr)
+{
+    ZipEntryPlan plan;
+    plan.name = name;
+    plan.data = "planted";
+    plan.deflate = true;
+    if (fault != nullptr)
+        fault(plan);
+    return plan;
+}
+
+const HostileCase kHostile[] = {
+    {"NameLeavingTheFolder", Entry("../outside.txt"), PayloadOutcome::Damaged},
+    {"NameFromTheRoot", Entry("/outside.txt"), PayloadOutcome::Unpacked},
+    {"DriveName", Entry("C:/outside.txt"), PayloadOutcome::Unpacked},
+    {"DeviceName", Entry("con.txt"), PayloadOutcome::Damaged},
+    {"DataNotMatchingItsCrc", Entry("install.exe", [](ZipEntryPlan& p) { p.crcXor = 1; }), PayloadOutcome::Damaged},
+    {"CorruptDeflatedData", Entry("install.exe", [](ZipEntryPlan& p) { p.corruptDataByte = 1; }), PayloadOutcome::Damaged},
+    {"EncryptedEntry", Entry("install.exe", [](ZipEntryPlan& p) { p.password = "secret"; }), PayloadOutcome::Damaged},
+    {"UnreadableMethod", Entry("install.exe", [](ZipEntryPlan& p) { p.methodOverride = 14; }), PayloadOutcome::Damaged},
+    {"LocalHeaderDisagreeing", Entry("install.exe", [](ZipEntryPlan& p) { p.badLocalSignature = true; }), PayloadOutcome::Damaged},
+};
+
+class HostilePayload : public testing::TestWithParam<HostileCase> {};
+
+}  // namespace
+
+TEST_P(HostilePayload, IsRefusedOrStaysInItsFolder)
+{
+    ScopedTempFolder work(L"hostile-payload");
+    const std::string bytes = ReadFileBytes(BinFile(L"setup.exe")) +
+                              BuildZip({Entry("Vemora/readme.txt"), GetParam().entry});
+    ASSERT_TRUE(WriteFileBytes(work / L"setup.exe", bytes));
+    CreateFolders(work / L"nest\\out");
+
+    EXPECT_EQ(UnpackPayload(work / L"setup.exe", work / L"nest\\out", nullptr), GetParam().outcome);
+    EXPECT_EQ(FolderEntries(work / L"nest"), std::vector<std::wstring>{L"out"});
+    EXPECT_FALSE(FileExists(work / L"nest\\out\\install.exe"));
+    EXPECT_FALSE(FileExists(L"C:\\outside.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, HostilePayload, testing::ValuesIn(kHostile),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
