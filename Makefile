@@ -8,6 +8,10 @@ BUILD ?= $(CURDIR)/build
 # under $(BUILD); only these targets lay out a kit with it.
 run screenshots bench: export KIT_UPDATE_DEV_KEYS = 1
 
+# These need the test programs: a build folder where KIT_BUILD_TESTS=OFF was
+# given once gets them back (unless it is given again on the command line).
+test hostile screenshots bench: export KIT_BUILD_TESTS = ON
+
 all: build
 
 setup:
