@@ -2,11 +2,15 @@
 # installer under Wine) and `make test` (set up, build, run every test).
 BUILD ?= $(CURDIR)/build
 
-.PHONY: all setup build test run kit screenshots bench hostile update-zip update-keys verify-update clean
+.PHONY: all setup build programs test run kit release screenshots bench hostile update-zip update-keys verify-update clean
 
 # Without KIT_UPDATE_PUBLIC_KEY the build pins a development key pair made
 # under $(BUILD); only these targets lay out a kit with it.
 run screenshots bench: export KIT_UPDATE_DEV_KEYS = 1
+
+# These need the test programs: a build folder where KIT_BUILD_TESTS=OFF was
+# given once gets them back (unless it is given again on the command line).
+test hostile screenshots bench: export KIT_BUILD_TESTS = ON
 
 all: build
 
@@ -19,17 +23,31 @@ build: setup
 test: build
 	bash scripts/run-tests.sh $(BUILD) -LE hostile
 
-# The kit in dist/kit through the build's install rules; a missing part fails.
-kit: build
+# What ships, and what make run needs to start it under Wine: no test
+# program is built for these.
+PROGRAMS = kit setup session_keeper
+
+programs: setup
+	KIT_BUILD_TARGETS="$(PROGRAMS)" bash scripts/build.sh $(BUILD)
+
+# The kit in dist/kit through the build's install rules, its programs
+# stripped; a missing part fails.
+kit: programs
 	bash scripts/make-kit.sh $(BUILD)
+
+# The one file to publish, dist/Morvane-Setup.exe: the setup program with
+# the kit appended; signed with SIGN_CERT=<pem or pfx> [SIGN_KEY=<pem>]
+# [SIGN_PASSWORD=...] [SIGN_TIMESTAMP=<url>] (README, "Shipping your build").
+release: kit
+	bash scripts/make-release.sh $(BUILD) dist/kit dist/Morvane-Setup.exe
 
 run: kit
 	bash scripts/run-installer.sh $(BUILD)
 
-screenshots: kit
+screenshots: build kit
 	bash scripts/screenshots.sh $(BUILD)
 
-bench: kit
+bench: build kit
 	bash benchmarks/run.sh $(BUILD)
 
 hostile: build

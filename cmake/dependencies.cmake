@@ -2,6 +2,9 @@
 # then the Debian source trees that scripts/setup.sh unpacks into build-deps/.
 set(KIT_DEPS_DIR "${CMAKE_SOURCE_DIR}/build-deps" CACHE PATH "Unpacked dependency sources")
 
+# Linked in: Windows has no zlib1.dll (Wine brings one, which hid this), and a
+# DLL looked up beside a program is one anybody may plant there.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 find_package(minizip CONFIG QUIET)            # zlib-ng's minizip or vcpkg's

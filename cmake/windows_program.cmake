@@ -3,9 +3,8 @@
 # A shipped window program: GUI subsystem, administrator manifest, version
 # resource and icon. OUTPUT_NAME names the .exe when the target cannot carry
 # that name ("install" is reserved by CMake).
-set(KIT_VERSION_MAJOR 1)
-set(KIT_VERSION_MINOR 0)
-set(KIT_VERSION_PATCH 0)
+# The version resource's KIT_VERSION_MAJOR, _MINOR and _PATCH come from the
+# KIT_VERSION setting (cmake/kit_settings.cmake).
 set(KIT_PRODUCT_NAME "Morvane")
 
 # The manifest names the architecture the programs are built for.

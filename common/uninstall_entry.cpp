@@ -1,6 +1,7 @@
 #include "uninstall_entry.h"
 
 #include "file_version.h"
+#include "kit_settings.h"
 #include "product_files.h"
 #include "registry_calls.h"
 #include "scoped_handle.h"
@@ -74,7 +75,7 @@ UninstallEntry DescribeInstalledProduct(const std::wstring& productFolder,
                                         const std::wstring& publisher)
 {
     return UninstallEntry{FileVersionOf(productFolder + L"\\Morvane.exe"), publisher, productFolder,
-                          FolderSizeKb(productFolder), Today(), KIT_RELEASE};
+                          FolderSizeKb(productFolder), Today(), kKitRelease};
 }
 
 bool WriteUninstallEntry(const UninstallEntry& entry, LONG* firstError)

@@ -1,5 +1,6 @@
 #include "product_registration.h"
 
+#include "common/kit_settings.h"
 #include "common/uninstall_entry.h"
 #include "shell_shortcut.h"
 
@@ -16,7 +17,7 @@ std::vector<StepFailure> RegisterInstalledProduct(const std::wstring& productFol
 {
     std::vector<StepFailure> failures;
     LONG entryError = ERROR_SUCCESS;
-    if (!WriteUninstallEntry(DescribeInstalledProduct(productFolder, KIT_PUBLISHER), &entryError))
+    if (!WriteUninstallEntry(DescribeInstalledProduct(productFolder, kKitPublisher), &entryError))
         failures.push_back({L"写入卸载项", FailureReason(static_cast<DWORD>(entryError))});
 
     const std::wstring shortcut = StartMenuShortcutPath();

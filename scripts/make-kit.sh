@@ -19,7 +19,7 @@ MESSAGE
   exit 1
 fi
 rm -rf "$root/dist/kit"
-cmake --install "$build" --prefix "$root/dist/kit"
+cmake --install "$build" --prefix "$root/dist/kit" --strip
 if grep -q '^KIT_UPDATE_UNSIGNED:BOOL=ON' "$build/CMakeCache.txt" &&
    ! grep -q '^KIT_UPDATE_PUBLIC_KEY:FILEPATH=..*' "$build/CMakeCache.txt"; then
   echo "kit: WARNING: KIT_UPDATE_UNSIGNED=1: update.exe installs UNSIGNED packages; never publish this kit" >&2

@@ -14,6 +14,8 @@ packages=(
   # same sources under 64-bit Wine (scripts/wine-session.sh).
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 wine64
   python3 python3-cryptography zip unzip curl dpkg-dev locales
+  # make release: Authenticode signing, and the certificates its test makes.
+  osslsigncode openssl
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -140,7 +140,7 @@ wine_session_start() {
   _desktop_keeper_start "$build"
 }
 
-# The desktop process, started by the keeper (tests/tools/session_keeper.cpp)
+# The desktop process, started by the keeper (wine_session/session_keeper.cpp)
 # with no output of a test's to hold open, and kept up for the session.
 _desktop_keeper_start() {
   local keeper="$1/bin/session_keeper.exe" ready

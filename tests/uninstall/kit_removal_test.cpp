@@ -8,6 +8,7 @@
 #include "installer_session.h"
 #include "uninstaller_session.h"
 
+#include "common/kit_settings.h"
 #include "common/uninstall_entry.h"
 #include "http_test_server.h"
 #include "msaa_client.h"
@@ -226,7 +227,7 @@ TEST_F(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     const std::map<std::string, std::string> expected = {
         {"DisplayName", "REG_SZ    Morvane"},
         {"DisplayVersion", "REG_SZ    1.0.0.0"},
-        {"Publisher", "REG_SZ    " + Ascii(KIT_PUBLISHER)},
+        {"Publisher", "REG_SZ    " + Ascii(kKitPublisher)},
         {"DisplayIcon", "REG_SZ    " + folder + "\\Morvane.exe,0"},
         {"InstallLocation", "REG_SZ    " + folder},
         {"UninstallString", "REG_SZ    \"" + folder + "\\uninstall.exe\""},
