@@ -15,7 +15,7 @@ _kit_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 _started_xvfb=""
 _started_keeper=""
 
-_prefix_config_version=4
+_prefix_config_version=5
 
 _wine_prefix_create() {
   local prefix=$1
@@ -29,6 +29,9 @@ _wine_prefix_configure() {
   # Chinese faces the skins name, mapped to the installed WenQuanYi face.
   # Unmanaged windows: without a window manager on Xvfb, Wine otherwise waits
   # 2 s for every window to close.
+  # No crash dialog: a program that crashes ends with its backtrace on
+  # standard error, where the test's output shows it, instead of hanging
+  # frozen behind a dialog nobody closes.
   # A .reg file with Chinese names must be UTF-16LE.
   local reg
   reg=$(mktemp --suffix=.reg)
@@ -46,7 +49,9 @@ _wine_prefix_configure() {
     '[HKEY_CURRENT_USER\Software\Wine\DllOverrides]' \
     '"taskkill.exe"="native,builtin"' \
     '"xcopy.exe"="native,builtin"' \
-    '"winemenubuilder.exe"=""' '' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+    '"winemenubuilder.exe"=""' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' \
+    '"ShowCrashDialog"=dword:00000000' '' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
   wine regedit /S "$(wine winepath -w "$reg")" </dev/null >/dev/null 2>&1
   wineserver -w
   rm -f "$reg"
