@@ -98,6 +98,18 @@ protected:
 
     bool WaitForExit() { return m_session.Process().WaitForExit(kWindowTimeoutMs); }
 
+    // A click whose handler ends the program is posted as the mouse makes
+    // it: an accessibility call would wait for an answer from a program
+    // that may end before it is sent.
+    void ClickThatCloses(const wchar_t* idName)
+    {
+        msaa::Tree tree;
+        ASSERT_TRUE(msaa::Snapshot(m_window, tree));
+        const msaa::Element* button = tree.Find(idName);
+        ASSERT_TRUE(button != nullptr && button->Visible()) << ToUtf8(idName);
+        msaa::PostClick(m_window, button->location);
+    }
+
     // Once the uninstaller has ended, everything it started (and all that
     // started) has ended too, so the script's record and the server's count
     // are whole.
@@ -187,7 +199,7 @@ TEST_F(UninstallerWindow, KeepClosesAtOnceAndRunsNothing)
 {
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnGiveChance"));
+    ClickThatCloses(L"ID_BtnGiveChance");
     ExpectClosedHavingDoneNothing();
 }
 
@@ -246,7 +258,7 @@ TEST_F(UninstallerWindow, CloseOnPage1RunsNothing)
 {
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
+    ClickThatCloses(L"ID_BtnClose");
     ExpectClosedHavingDoneNothing();
 }
 
@@ -270,7 +282,7 @@ TEST_F(UninstallerWindow, CloseOnPage3StartsTheQuotedScriptAndPostsNothing)
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
     GoToPage3();
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnClose"));
+    ClickThatCloses(L"ID_BtnClose");
     EXPECT_TRUE(WaitForExit());
     WaitForEverythingItStarted();
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
