@@ -212,7 +212,7 @@ TEST_P(HostilePaths, InstallWorksOrFailsRunningOnlyTheIntendedCommands)
             }
             EXPECT_TRUE(WaitUntil([&] { return FilesBelow(installed) == kitFiles; }, kStepTimeoutMs))
                 << FilesBelow(installed).size() << " of " << kitFiles.size() << " files copied";
-            ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+            ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnTryRightnow"));
             EXPECT_TRUE(session.Process().WaitForExit(kStepTimeoutMs));
             const std::vector<std::wstring> started = {L"version=1.0.0 args=-a a"};
             EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == started; },

@@ -117,7 +117,7 @@ void FinishAndExpectProductStarted(InstallerSession& session, HWND window,
                                    const std::wstring& route)
 {
     std::wstring installed = route + L"\\Vemora";
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnTryRightnow"));
     EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
 
     LinkInfo link;
@@ -659,7 +659,7 @@ TEST_F(InstallerFlow, ShortcutsThatCannotBeSavedDoNotStopTheInstall)
     const std::wregex line(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t创建开始菜单快捷方式\\t错误 0x[0-9A-F]{8}：.*");
     EXPECT_TRUE(std::regex_match(lines[0], line)) << ToUtf8(lines[0]);
 
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnTryRightnow"));
     EXPECT_TRUE(session.Process().WaitForExit(kStepWaitMs)) << "the installer did not close";
     std::vector<std::wstring> expected = {L"version=1.0.0 args=-a a"};
     EXPECT_TRUE(WaitUntil([&] { return LogLines(installed + L"\\Morvane.log") == expected; }, kStepWaitMs))

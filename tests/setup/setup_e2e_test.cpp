@@ -139,7 +139,7 @@ TEST_F(SetupRun, UnpacksRunsTheInstallerToItsEndAndLeavesNoFolder)
                                      [](const msaa::Element& e) { return e.Visible(); }, kStepWaitMs))
         << "the installer did not finish";
     EXPECT_TRUE(process.IsRunning()) << "the setup did not wait for the installer";
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnTryRightnow"));
     ASSERT_TRUE(process.WaitForExit(kStepWaitMs)) << "the setup did not end with the installer";
     EXPECT_EQ(process.ExitCode(), 0u);
 

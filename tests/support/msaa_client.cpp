@@ -356,6 +356,18 @@ void PostClick(HWND window, const RECT& box)
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
+bool ClickThatEnds(HWND window, const wchar_t* idName)
+{
+    Tree tree;
+    if (!Snapshot(window, tree))
+        return false;
+    const Element* element = tree.Find(idName);
+    if (element == nullptr || !element->Visible())
+        return false;
+    PostClick(window, element->location);
+    return true;
+}
+
 bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs)
 {
     GUITHREADINFO info{};

@@ -80,6 +80,12 @@ bool TypeText(HWND window, const std::wstring& idName, const std::wstring& text,
 // A click as the mouse delivers it, posted to the window at the middle of an
 // element's box (screen coordinates): nothing waits for the window to answer.
 void PostClick(HWND window, const RECT& box);
+
+// A click on the visible element of that ID name whose handler ends the
+// program, posted as the mouse makes it: an accessibility call would wait
+// for an answer the ending program may never send. False when the element
+// is not there or not visible.
+bool ClickThatEnds(HWND window, const wchar_t* idName);
 // A key press (down and up) to whatever has the keyboard focus in the window.
 bool PressKey(HWND window, WORD virtualKey, DWORD timeoutMs = kStepWaitMs);
 

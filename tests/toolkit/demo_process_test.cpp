@@ -98,7 +98,7 @@ TEST_F(DemoProcess, QuickInstallRunsTheTimerToTheSecondPage)
     ASSERT_TRUE(msaa::Snapshot(m_window, tree));
     EXPECT_EQ(L"100", tree.Find(L"ID_ProgressBar")->value);
     EXPECT_EQ(L"100%", tree.Find(L"ID_TextProgress")->name) << "64 reached the program each step";
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnTryRightnow"));
+    ASSERT_TRUE(msaa::ClickThatEnds(m_window, L"ID_BtnTryRightnow"));
     EXPECT_TRUE(m_demo.WaitForExit(kWaitMs)) << "its handler closed the window, the loop ended";
     m_window = nullptr;
 }

@@ -48,7 +48,7 @@ void InstallWithTheKit(InstallerSession& installer, const std::wstring& installe
     std::vector<std::wstring> kitFiles = FilesBelow(installer.Kit().Product());
     ASSERT_TRUE(WaitUntil([&] { return FilesBelow(installed) == kitFiles; }, kStepTimeoutMs))
         << "the copy did not complete";
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnTryRightnow"));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnTryRightnow"));
     ASSERT_TRUE(installer.Process().WaitForExit(kStepTimeoutMs));
     ASSERT_TRUE(WaitUntil([&] { return !LogLines(installed + L"\\Morvane.log").empty(); },
                           kStepTimeoutMs))
@@ -72,7 +72,7 @@ void UninstallToTheEnd(const std::wstring& installed, const std::wstring& spyLog
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_CekRepeatMore"));
     ASSERT_TRUE(msaa::TypeText(window, L"ID_EditOtherReason", L"暂时不需要了"));
     DWORD pressed = GetTickCount();
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnSayGoodbye", kStepTimeoutMs));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnSayGoodbye"));
     ASSERT_TRUE(uninstaller.WaitForExit(kStepTimeoutMs)) << "the uninstaller did not close";
     std::printf("say-goodbye to the uninstaller's end, posting to an address that does not "
                 "resolve: %lu ms\n", static_cast<unsigned long>(GetTickCount() - pressed));
@@ -256,7 +256,7 @@ TEST_F(KitRemoval, TheProductIsListedAmongInstalledProgramsAndRemovedFromThere)
     ASSERT_NE(window, nullptr) << "no uninstaller window";
     ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnGiveup"));
     ASSERT_TRUE(WaitVisible(window, L"ID_EleUninstallPage3"));
-    ASSERT_TRUE(msaa::DoDefaultAction(window, L"ID_BtnClose"));
+    ASSERT_TRUE(msaa::ClickThatEnds(window, L"ID_BtnClose"));
     ASSERT_TRUE(WaitUntil([&] { return !FileExists(m_installed + L"\\Uninstall.bat"); }, kStepWaitMs))
         << "the removal script did not finish";
 

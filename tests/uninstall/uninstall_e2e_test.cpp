@@ -98,18 +98,6 @@ protected:
 
     bool WaitForExit() { return m_session.Process().WaitForExit(kWindowTimeoutMs); }
 
-    // A click whose handler ends the program is posted as the mouse makes
-    // it: an accessibility call would wait for an answer from a program
-    // that may end before it is sent.
-    void ClickThatCloses(const wchar_t* idName)
-    {
-        msaa::Tree tree;
-        ASSERT_TRUE(msaa::Snapshot(m_window, tree));
-        const msaa::Element* button = tree.Find(idName);
-        ASSERT_TRUE(button != nullptr && button->Visible()) << ToUtf8(idName);
-        msaa::PostClick(m_window, button->location);
-    }
-
     // Once the uninstaller has ended, everything it started (and all that
     // started) has ended too, so the script's record and the server's count
     // are whole.
@@ -199,7 +187,7 @@ TEST_F(UninstallerWindow, KeepClosesAtOnceAndRunsNothing)
 {
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
-    ClickThatCloses(L"ID_BtnGiveChance");
+    ASSERT_TRUE(msaa::ClickThatEnds(m_window, L"ID_BtnGiveChance"));
     ExpectClosedHavingDoneNothing();
 }
 
@@ -258,7 +246,7 @@ TEST_F(UninstallerWindow, CloseOnPage1RunsNothing)
 {
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
-    ClickThatCloses(L"ID_BtnClose");
+    ASSERT_TRUE(msaa::ClickThatEnds(m_window, L"ID_BtnClose"));
     ExpectClosedHavingDoneNothing();
 }
 
@@ -282,7 +270,7 @@ TEST_F(UninstallerWindow, CloseOnPage3StartsTheQuotedScriptAndPostsNothing)
     ASSERT_TRUE(m_server.Start(kFeedbackPort));
     StartAndFindWindow();
     GoToPage3();
-    ClickThatCloses(L"ID_BtnClose");
+    ASSERT_TRUE(msaa::ClickThatEnds(m_window, L"ID_BtnClose"));
     EXPECT_TRUE(WaitForExit());
     WaitForEverythingItStarted();
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
@@ -358,7 +346,7 @@ TEST_F(UninstallerWindow, SayGoodbyeWithTheServerDownStillCloses)
     StartAndFindWindow();
     GoToPage3();
     FillInTheForm(m_window, L"没有服务器", L"x");
-    ASSERT_TRUE(msaa::DoDefaultAction(m_window, L"ID_BtnSayGoodbye", kWindowTimeoutMs));
+    ASSERT_TRUE(msaa::ClickThatEnds(m_window, L"ID_BtnSayGoodbye"));
     EXPECT_TRUE(WaitForExit());
     ASSERT_TRUE(WaitUntil([&] { return !m_session.ScriptRuns().empty(); }, kStepWaitMs));
     EXPECT_EQ(m_session.ScriptRuns(), std::vector<std::wstring>{QuotedScriptPath()});
