@@ -7,12 +7,7 @@ bool ShowUpdaterWindow(CUpdateMain& updater)
 {
     if (!LoadSkinWindow(BuildSkinPaths(GetProgramFolder(), "mainSkin", "Update.xml")))
         return false;
-    BindWindowEvent(g_hWindow, kTimerTickMessage, &updater, &CUpdateMain::OnProgress,
-                    "&CUpdateMain::OnProgress");
-    BindWindowEvent(g_hWindow, kDownloadProgressMessage, &updater, &CUpdateMain::OnDownloadProgress,
-                    "&CUpdateMain::OnDownloadProgress");
-    BindWindowEvent(g_hWindow, kDownloadEndedMessage, &updater, &CUpdateMain::OnDownloadEnded,
-                    "&CUpdateMain::OnDownloadEnded");
+    updater.BindWindowMessages();
     updater.InitElements();
     ShowProgramWindow(L"更新程序");
     return true;

@@ -27,9 +27,7 @@ void CUpdateMain::InitWindow()
                         "built with KIT_UPDATE_UNSIGNED=1: any package installs");
     if (!LoadSkinWindow(BuildSkinPaths(folder, "mainSkin", "Update.xml")))
         return;
-    KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CUpdateMain::OnProgress);
-    KIT_BIND_WND(g_hWindow, kDownloadProgressMessage, &CUpdateMain::OnDownloadProgress);
-    KIT_BIND_WND(g_hWindow, kDownloadEndedMessage, &CUpdateMain::OnDownloadEnded);
+    BindWindowMessages();
     ReadConfig();
     InitElements();
     // Shown already, the window may answer before the first transfer starts:
@@ -44,6 +42,15 @@ void CUpdateMain::InitWindow()
     }
     // Returns at once: the transfer runs beside the message loop.
     DownloadPackage(m_strDownloadPath);
+}
+
+void CUpdateMain::BindWindowMessages()
+{
+    KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CUpdateMain::OnProgress);
+    KIT_BIND_WND(g_hWindow, kDownloadProgressMessage, &CUpdateMain::OnDownloadProgress);
+    KIT_BIND_WND(g_hWindow, kDownloadEndedMessage, &CUpdateMain::OnDownloadEnded);
+    KIT_BIND_WND(g_hWindow, kInstallStartedMessage, &CUpdateMain::OnInstallStarted);
+    KIT_BIND_WND(g_hWindow, kInstallCheckedMessage, &CUpdateMain::OnInstallChecked);
 }
 
 void CUpdateMain::InitElements()

@@ -2,22 +2,27 @@
 // The updater's window: downloads "update.zip" from the address in
 // "tallmere.cnf", unpacks it into "skin", copies that over the program
 // folder and starts the new "Morvane.exe", one button click at a time.
-#include "archive/package_unpacker.h"
-#include "common/scoped_handle.h"
+#include "background_step.h"
 #include "package_signature.h"
 #include "package_transfer.h"
 #include "posted_download_listener.h"
 #include "product_lock.h"
-#include "product_replace.h"
 #include "replace_recovery.h"
 #include "toolkit/xcgui.h"
+#include "update_install.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
+
+// Posted by the install's steps, which run off the window's thread.
+// wParam: the InstallStart.
+constexpr UINT kInstallStartedMessage = kDownloadEndedMessage + 1;
+// wParam: the ReplaceOutcome of the finished copy.
+constexpr UINT kInstallCheckedMessage = kDownloadEndedMessage + 2;
 
 // What the updater's start (updater_start.h) found and holds.
 struct UpdaterState {
@@ -35,7 +40,8 @@ public:
     // KIT_UPDATE_UNSIGNED=1) any package is, and the log says so.
     explicit CUpdateMain(std::optional<UpdatePublicKey> updateKey = std::nullopt,
                          UpdaterState state = {})
-        : m_updateKey(updateKey), m_state(std::move(state))
+        : m_updateKey(updateKey), m_state(std::move(state)),
+          m_install(m_state.lock, m_state.replaceSeam)
     {
     }
     CUpdateMain(const CUpdateMain&) = delete;
@@ -43,26 +49,26 @@ public:
 
     void InitWindow();
     void InitElements();
+    void BindWindowMessages();  // the timer's and the background steps'
 
     void ReadConfig();                         // config_reader.cpp
     void DownloadPackage(std::string address); // package_download.cpp
-    bool UnzipPackage(const std::wstring& folder, const std::wstring& archive);  // update_install.cpp
 
-    int OnProgress(WPARAM wParam, LPARAM lParam, BOOL* pbHandled);  // update_install.cpp
+    int OnProgress(WPARAM wParam, LPARAM lParam, BOOL* pbHandled);  // update_steps.cpp
     int OnProgressBarChange(int position, BOOL* pbHandled);         // package_download.cpp
     int OnDownloadProgress(WPARAM position, LPARAM, BOOL* pbHandled);        // package_download.cpp
     int OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled);       // package_download.cpp
-    int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_install.cpp
+    int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_steps.cpp
+    int OnInstallStarted(WPARAM start, LPARAM, BOOL* pbHandled);     // update_steps.cpp
+    int OnInstallChecked(WPARAM outcome, LPARAM, BOOL* pbHandled);   // update_steps.cpp
 
     std::optional<UpdatePublicKey> m_updateKey;
     UpdaterState m_state;
-    CPackageUnpacker m_unpacker;          // unpacks "update.zip" and lists what it held
     std::string m_strDownloadPath;        // from "tallmere.cnf"
     std::string m_strAppDir;              // program folder, set by each download
     int32_t m_nInstallPos = 0;            // install animation counter
-    ScopedHandle m_hCopyProcess;          // the Xcopy over the product, until it is checked
-    std::optional<CProductReplace> m_replace;  // the replace the running copy belongs to
-    uint32_t m_nPackageRelease = 0;       // of the signed package being installed
+    UpdateInstall m_install;              // touched only by m_installStep while it runs
+    BackgroundStep m_installStep;         // last of the two: it ends before m_install goes
     std::string m_strStep = "download";   // "download", "downloadzip" or "runnewvision"
     PostedDownloadListener m_downloadListener;   // outlives the transfer it listens to
     std::unique_ptr<PackageTransfer> m_transfer;  // while a download runs
@@ -74,17 +80,10 @@ public:
 private:
     void EndDownload(DownloadOutcome outcome, HRESULT result);
     void InstallPackage();
-    bool StagePackage(const std::wstring& folder, ScopedHandle& held,
-                      std::vector<PackageItem>& package, std::string& reason);
-    bool PackageIsOlder(const std::wstring& folder, const std::wstring& unpackFolder) const;
+    void RunInstallStep(UINT doneMessage, std::function<WPARAM()> step);
     void ShowBrokenPackage();
-    bool StartReplace(const std::wstring& folder, const std::wstring& unpackFolder,
-                      std::vector<PackageItem> package);
-    bool EndPendingReplace();
-    ReplaceOutcome FinishReplace();
     void ShowInstallFinish();
     void ShowReplaceFailure(ReplaceOutcome outcome);
     void DownloadAgain();
     void RunNewVersion();
-    bool CopyRunning() const;
 };

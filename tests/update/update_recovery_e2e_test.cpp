@@ -27,6 +27,9 @@ constexpr DWORD kWait = kStepWaitMs;
 // The updater waits up to a minute for a copy its predecessor left running.
 constexpr DWORD kRecoveryWait = 120000;
 constexpr int kBulkFiles = 300;
+// A window that answers at all does so well within this on a loaded
+// machine; one whose thread is held does not.
+constexpr UINT kAnswerMs = 10000;
 
 // What only a replace under way leaves in the product folder.
 const wchar_t* const kReplaceLeftovers[] = {L"update.backup", L"update.backup.1", L"skin",
@@ -105,15 +108,14 @@ protected:
         ASSERT_NE(window, nullptr);
         UpdaterWindow updater(window);
         ASSERT_TRUE(updater.WaitForText(kStatus, L"等待安装...", kWait));
-        // The updater stops inside the click's handler, so a click through
-        // accessibility would wait for an answer that never comes: the click
-        // is posted as the mouse makes it, and the mark tells that it arrived.
-        msaa::Tree tree;
-        ASSERT_TRUE(msaa::Snapshot(window, tree));
-        const msaa::Element* button = tree.Find(kButton);
-        ASSERT_NE(button, nullptr);
-        msaa::PostClick(window, button->location);
+        // The replace runs, and stops, beside the window's thread, which goes
+        // on answering (it waited through the whole stop once, two minutes).
+        ASSERT_TRUE(updater.Click(kButton));
         ASSERT_TRUE(WaitUntil([&] { return FileExists(mark); }, kWait));
+        DWORD_PTR result = 0;
+        EXPECT_NE(SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerMs, &result), 0);
+        EXPECT_EQ(updater.Text(kStatus), L"正在安装更新....");
+        EXPECT_FALSE(updater.IsEnabled(kButton));
         // As the fault left it: the updater's skin and the uninstaller gone
         // aside; but there is an updater to start.
         EXPECT_FALSE(FileExists(In(L"mainSkin\\Update.xml")));

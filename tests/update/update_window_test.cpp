@@ -2,6 +2,7 @@
 // texts of every step, the install animation, and the commands and processes
 // the steps start for real.
 #include "common/program_folder.h"
+#include "common/scoped_handle.h"
 #include "common/text_conversion.h"
 #include "common/uninstall_entry.h"
 #include "common/window_frame.h"
@@ -63,31 +64,26 @@ std::wstring ListedVersionAndSize()
     return std::wstring(version) + L" " + std::to_wstring(size);
 }
 
-// Runs this thread's window messages until the download has posted its end
-// and the button takes clicks again; false when that did not come within
-// the watchdog.
-bool RunUntilDownloadEnded()
+// Runs the messages the download and the install's steps post until one
+// has posted its end and the button takes clicks again; false when that
+// did not come within the watchdog. The install animation's timer is left
+// alone: the tests tick it themselves.
+bool RunUntilTheButtonTakesClicks()
 {
     const ULONGLONG deadline = GetTickCount64() + kStepWaitMs;
     for (;;) {
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        while (PeekMessageW(&message, nullptr, kDownloadProgressMessage, kInstallCheckedMessage,
+                            PM_REMOVE))
             DispatchMessageW(&message);
         if (rt::IsEnabled(kButton))
             return true;
         const ULONGLONG now = GetTickCount64();
         if (now >= deadline)
             return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+                                  QS_POSTMESSAGE);
     }
-}
-
-void BindDownloadEvents(CUpdateMain& updater)
-{
-    BindWindowEvent(g_hWindow, kDownloadProgressMessage, &updater, &CUpdateMain::OnDownloadProgress,
-                    "&CUpdateMain::OnDownloadProgress");
-    BindWindowEvent(g_hWindow, kDownloadEndedMessage, &updater, &CUpdateMain::OnDownloadEnded,
-                    "&CUpdateMain::OnDownloadEnded");
 }
 
 // The updater with its elements looked up and bound, working in a product
@@ -101,7 +97,7 @@ protected:
         rt::Reset(kUpdaterIds);
         g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
         m_updater.InitElements();
-        BindDownloadEvents(m_updater);
+        m_updater.BindWindowMessages();
         m_updater.m_strAppDir = Ansi(m_product.Path());
         ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane.exe"), m_product / L"Morvane.exe"));
         ASSERT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), m_product / L"record_command.exe"));
@@ -128,26 +124,42 @@ protected:
         return lines;
     }
     std::vector<std::wstring> XcopyLines() { return ToolLines(L"xcopy"); }
+    // A click on the button, and the end of the install step it starts.
+    bool ClickInstall() { return rt::Click(kButton) && RunUntilTheButtonTakesClicks(); }
+    HANDLE Copy() { return m_updater.m_install.CopyProcess(); }
     // The copy is started by the click and kept by the updater until checked.
     bool WaitForTheCopy(DWORD timeoutMs = kStepWaitMs)
     {
-        return m_updater.m_hCopyProcess &&
-               WaitForSingleObject(m_updater.m_hCopyProcess.Get(), timeoutMs) == WAIT_OBJECT_0;
+        return Copy() != nullptr && WaitForSingleObject(Copy(), timeoutMs) == WAIT_OBJECT_0;
     }
+    // The tools' lines and the copy's state, for a copy that did not come.
+    std::string ToldOfTheCopy()
+    {
+        DWORD code = 0;
+        const bool known = Copy() != nullptr && GetExitCodeProcess(Copy(), &code);
+        std::string told = "copy " + (known ? (code == STILL_ACTIVE ? std::string("running")
+                                                                    : "ended " + std::to_string(code))
+                                            : std::string("none"));
+        for (const std::wstring& line : LogLines(m_spyLog))
+            told += "\n  " + Ansi(line);
+        return told;
+    }
+    // Each tick, and the copy's check that the last one may start.
     void Tick(int times)
     {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             EXPECT_TRUE(rt::SendWindowMessage(kTimerTickMessage));
+            EXPECT_TRUE(RunUntilTheButtonTakesClicks());
+        }
     }
     // Installs the new version up to the end of its copy, then something
     // else writes to one of its files before the check; the old Morvane.exe
     // comes back.
     std::string InstallWithASpoiltCopy()
     {
-        BindTick();
         const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
         EXPECT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-        EXPECT_TRUE(rt::Click(kButton));
+        EXPECT_TRUE(ClickInstall());
         EXPECT_TRUE(WaitForTheCopy());
         EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
         return v1;
@@ -156,26 +168,22 @@ protected:
     // written; empty when the copy did not start.
     std::wstring StartAHeldCopy()
     {
-        BindTick();
         const std::wstring release = m_logs / L"release";
         if (!WriteFileBytes(m_product / L"update.zip", NewVersionPackage()))
             return L"";
         SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
-        EXPECT_TRUE(rt::Click(kButton));
+        EXPECT_TRUE(ClickInstall());
         SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
         return WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs) ? release : L"";
     }
-    void BindTick()
-    {
-        BindWindowEvent(g_hWindow, kTimerTickMessage, &m_updater, &CUpdateMain::OnProgress,
-                        "&CUpdateMain::OnProgress");
-    }
-
     ScopedTempFolder m_product{L"product"};
     ScopedTempFolder m_logs{L"logs"};
     std::wstring m_spyLog = m_logs / L"spy.log";
     std::wstring m_delskinLog = m_logs / L"delskin.log";  // record_command's lines
-    CUpdateMain m_updater;
+    ReplaceSeam m_seam;  // a test's own, set before its click
+    CUpdateMain m_updater{std::nullopt,
+                          UpdaterState{Recovery::NothingPending, nullptr,
+                                       [this](ReplaceStep step) { return !m_seam || m_seam(step); }}};
 };
 
 }  // namespace
@@ -199,7 +207,7 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
     CUpdateMain updater;
     updater.InitWindow();
     // The download runs beside the window; its end comes as a message.
-    ASSERT_TRUE(RunUntilDownloadEnded());
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
     const std::wstring skin = Wide(GetProgramFolder()) + L"//mainSkin";
     const std::vector<std::wstring> expected = {
         L"XC_LoadResource " + skin + L"\\resource.xml " + skin,
@@ -207,6 +215,8 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
         L"XWnd_RegEventEx 2124 &CUpdateMain::OnProgress",
         L"XWnd_RegEventEx 2125 &CUpdateMain::OnDownloadProgress",
         L"XWnd_RegEventEx 2126 &CUpdateMain::OnDownloadEnded",
+        L"XWnd_RegEventEx 2127 &CUpdateMain::OnInstallStarted",
+        L"XWnd_RegEventEx 2128 &CUpdateMain::OnInstallChecked",
         L"XC_GetObjectByID ID_ProgressBar",
         L"XEle_RegEventEx ID_ProgressBar 64 &CUpdateMain::OnProgressBarChange",
         L"XProgBar_SetPos ID_ProgressBar 0",
@@ -367,34 +377,34 @@ TEST_F(UpdaterSteps, ProgressChangeShowsDownloadCompleteOnlyAt100)
 
 TEST_F(UpdaterSteps, InstallWithoutPackageOffersANewDownload)
 {
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
     EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(rt::CallsStartingWith(L"XEle_RedrawEle ID_EleUpdateMain").size(), 1u);
-    EXPECT_FALSE(m_updater.m_hCopyProcess);
+    EXPECT_EQ(rt::Calls().back(), L"XEle_RedrawEle ID_EleUpdateMain 0");  // shown after the texts
+    EXPECT_TRUE(rt::IsEnabled(kButton));
+    EXPECT_EQ(Copy(), nullptr);
 }
 
 TEST_F(UpdaterSteps, CorruptedPackageIsNeverCopiedOverTheProduct)
 {
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", CorruptedPackage()));
     std::string before = ReadFileBytes(m_product / L"Morvane.exe");
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(m_updater.m_unpacker.m_nArchiveResult, ArcInflateFailed);
-    EXPECT_FALSE(m_updater.m_hCopyProcess);  // no copy was started
+    EXPECT_EQ(m_updater.m_install.ArchiveResult(), ArcInflateFailed);
+    EXPECT_EQ(Copy(), nullptr);  // no copy was started
     EXPECT_TRUE(LogLines(m_spyLog).empty());
     EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), before);
 }
 
 TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
 {
-    BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
     // Listed among the installed programs, as the installer leaves it.
     ASSERT_TRUE(WriteUninstallEntry(DescribeInstalledProduct(m_product.Path(), L"publisher")));
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
 
     // Unpacked into "skin", the product stopped, then exactly one Xcopy of
     // the folder over the product.
@@ -452,15 +462,14 @@ TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
 
 TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
 {
-    BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     Tick(10);
     EXPECT_EQ(rt::PositionOf(kBar), 50);
     ASSERT_TRUE(WaitForTheCopy());  // a click while it runs is not taken
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     EXPECT_EQ(rt::PositionOf(kBar), 0);
-    ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, kStepWaitMs));
+    ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, kStepWaitMs)) << ToldOfTheCopy();
     Tick(1);
     EXPECT_EQ(rt::PositionOf(kBar), 55);  // the counter goes on
     Tick(9);
@@ -483,8 +492,8 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(m_updater.m_nInstallPos, 100);
     EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
     EXPECT_EQ(m_updater.m_strStep, "download");
-    ASSERT_TRUE(m_updater.m_hCopyProcess);
-    EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(Copy(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the copy ended too soon to show anything";
 
     ASSERT_TRUE(WriteFileBytes(release, ""));
@@ -494,6 +503,44 @@ TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
     EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
     EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
     EXPECT_EQ(m_updater.m_strStep, "runnewvision");
+}
+
+// The install's work runs beside the window's thread: while it is held at
+// its first file moved aside the click has returned, the window shows that
+// the install runs, and neither a click nor a tick does anything.
+TEST_F(UpdaterSteps, TheWindowGoesOnWhileTheInstallWorks)
+{
+    ScopedHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(reached && release);
+    m_seam = [&](ReplaceStep step) {
+        if (step == ReplaceStep::FileMovedAside) {
+            SetEvent(reached.Get());
+            WaitForSingleObject(release.Get(), kStepWaitMs);
+        }
+        return true;
+    };
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
+    EXPECT_TRUE(rt::Click(kButton));
+    ASSERT_EQ(WaitForSingleObject(reached.Get(), kStepWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
+
+    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
+    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
+    EXPECT_FALSE(rt::IsEnabled(kButton));
+    const size_t calls = rt::Calls().size();
+    BOOL handled = FALSE;
+    m_updater.OnBtnInstallUpdate(&handled);  // one that came before the button was disabled
+    EXPECT_TRUE(rt::SendWindowMessage(kTimerTickMessage));
+    EXPECT_EQ(rt::Calls().size(), calls);
+    EXPECT_TRUE(XcopyLines().empty());
+
+    SetEvent(release.Get());
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
+    ASSERT_TRUE(WaitForTheCopy());
+    EXPECT_EQ(XcopyLines().size(), 1u);
+    Tick(21);
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
 }
 
 // A click while the copy runs is not taken, and returns without waiting
@@ -506,8 +553,8 @@ TEST_F(UpdaterSteps, AClickWhileTheCopyRunsIsNotTakenAndDoesNotWait)
     const size_t calls = rt::Calls().size();
 
     EXPECT_TRUE(rt::Click(kButton));
-    ASSERT_TRUE(m_updater.m_hCopyProcess);
-    EXPECT_EQ(WaitForSingleObject(m_updater.m_hCopyProcess.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+    ASSERT_NE(Copy(), nullptr);
+    EXPECT_EQ(WaitForSingleObject(Copy(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the click waited for the copy";
     EXPECT_EQ(rt::Calls().size(), calls);
     EXPECT_EQ(rt::PositionOf(kBar), 15);
@@ -536,7 +583,7 @@ TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
     // The new replace counts from 0 again: the bar neither jumps to 100 nor
     // says "下载完成！" while its copy runs.
     EXPECT_EQ(m_updater.m_nInstallPos, 0);
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     ASSERT_TRUE(WaitForTheCopy());
     EXPECT_EQ(rt::PositionOf(kBar), 0);
     Tick(1);
@@ -569,7 +616,6 @@ TEST_F(UpdaterSteps, ARestoreThatCannotCompleteSaysSoAndKeepsTheBackup)
 // left, and the two runs removed nothing else.
 TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
 {
-    BindTick();
     // The bare name finds the script through the current folder, as it does
     // for the updater started from its own folder.
     std::vector<wchar_t> previous(32768);
@@ -582,7 +628,7 @@ TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
         SCOPED_TRACE(cycle);
         ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
         m_updater.m_strStep = "download";
-        EXPECT_TRUE(rt::Click(kButton));
+        EXPECT_TRUE(ClickInstall());
         ASSERT_TRUE(WaitForTheCopy());
         Tick(cycle == 0 ? 21 : 1);
         ASSERT_EQ(m_updater.m_strStep, "runnewvision");
@@ -618,12 +664,12 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
     DeleteFileW(target.c_str());
     m_updater.m_strStep = "downloadzip";
     m_updater.DownloadPackage("http://127.0.0.1:1/update.zip");  // nobody listens there
-    ASSERT_TRUE(RunUntilDownloadEnded());
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
     EXPECT_TRUE(rt::CallsStartingWith(L"XBtn_SetText").empty());
     m_updater.DownloadPackage("");
-    ASSERT_TRUE(RunUntilDownloadEnded());
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
     EXPECT_EQ(m_updater.m_strAppDir, GetProgramFolder());
 
@@ -635,7 +681,7 @@ TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
         SCOPED_TRACE(run);
         m_updater.m_strStep = "downloadzip";
         m_updater.DownloadPackage(url);
-        ASSERT_TRUE(RunUntilDownloadEnded());
+        ASSERT_TRUE(RunUntilTheButtonTakesClicks());
         EXPECT_EQ(ReadFileBytes(target), package);
         EXPECT_EQ(m_updater.m_strStep, "download");
         EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
@@ -664,7 +710,7 @@ TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
     // The click starts the download again; clicks during it start nothing.
     EXPECT_TRUE(rt::Click(kButton));
     EXPECT_FALSE(rt::IsEnabled(kButton));
-    ASSERT_TRUE(RunUntilDownloadEnded());
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
     rt::OnPositionSet(nullptr);
     EXPECT_EQ(clicksTaken, 0);
     EXPECT_TRUE(rt::IsEnabled(kButton));
@@ -771,9 +817,8 @@ TEST_P(PackageInstalls, InstallsTheNewVersion)
         m_updater.m_updateKey = PinnedUpdateKey();
     if (c.installedRelease != 0)
         ListInstalledRelease(m_product.Path(), c.installedRelease);
-    BindTick();
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(c.package)));
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     ASSERT_TRUE(WaitForTheCopy());
     Tick(21);
     EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
@@ -813,7 +858,7 @@ TEST_P(PackageRefusals, FailLikeABrokenPackageAndChangeNothing)
     ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", package));
     const std::vector<std::wstring> before = FolderState(m_product.Path(), IsUpdateLog);
 
-    EXPECT_TRUE(rt::Click(kButton));
+    EXPECT_TRUE(ClickInstall());
     if (c.installedRelease != 0) {
         EXPECT_EQ(InstalledRelease(), c.installedRelease);
         RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
@@ -827,7 +872,7 @@ TEST_P(PackageRefusals, FailLikeABrokenPackageAndChangeNothing)
     EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
     EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_FALSE(m_updater.m_hCopyProcess);
+    EXPECT_EQ(Copy(), nullptr);
     EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
     EXPECT_FALSE(FolderExists(m_product / L"skin"));
     EXPECT_EQ(FolderState(m_product.Path(), IsUpdateLog), before);
@@ -852,11 +897,11 @@ TEST_F(UpdaterSteps, AStagingFolderThatCannotBeEmptiedRefusesTheInstall)
         ScopedHandle held(CreateFileW((m_product / L"skin\\data\\leftover.txt").c_str(), GENERIC_READ,
                                       0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
-        EXPECT_TRUE(rt::Click(kButton));
+        EXPECT_TRUE(ClickInstall());
     }
     EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
     EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_FALSE(m_updater.m_hCopyProcess);
+    EXPECT_EQ(Copy(), nullptr);
     EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
     EXPECT_EQ(RefusalsLogged(m_product.Path()),
               std::vector<std::wstring>{L"staging folder in use: data\\leftover.txt"});
