@@ -1,6 +1,7 @@
 #include "child_process.h"
 
 #include "process_list.h"
+#include "thread_report.h"
 
 #include <map>
 
@@ -147,7 +148,12 @@ bool ChildProcess::Start(const std::wstring& program, const std::wstring& argume
 
 bool ChildProcess::WaitForExit(DWORD timeoutMs)
 {
-    return m_process && WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0;
+    if (!m_process)
+        return false;
+    if (WaitForSingleObject(m_process, timeoutMs) == WAIT_OBJECT_0)
+        return true;
+    PrintThreadsOf(m_id);  // every caller takes this as a failure
+    return false;
 }
 
 bool ChildProcess::IsRunning() const
