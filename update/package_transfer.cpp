@@ -69,6 +69,7 @@ struct PackageTransfer::Shared : TransferMonitor {
     ComRef<IBinding> binding;    // while the platform's transfer call runs
     bool ending = false;         // a reason to end was found; reason holds it
     bool abortSent = false;
+    bool aborting = false;       // the watcher holds a reference to the binding
     bool finished = false;       // the worker has judged and cleaned up
     DownloadOutcome reason = DownloadOutcome::Done;
     ULONG received = 0;
@@ -87,6 +88,8 @@ using Shared = PackageTransfer::Shared;
 constexpr ULONGLONG kDiskLookMs = 200;
 constexpr int kCacheRemoveAttempts = 6;
 constexpr DWORD kCacheRemovePauseMs = 50;
+// An abort returns at once; this only bounds a platform that does not.
+constexpr DWORD kAbortEndMs = 10000;
 
 long long FileSize(const std::wstring& path)
 {
@@ -152,7 +155,11 @@ void Transfer(std::shared_ptr<Shared> shared, std::wstring url, std::wstring tar
         CBindStatusBack callback(*shared);
         code = com.Ready() ? URLDownloadToFileW(nullptr, url.c_str(), part.c_str(), 0, &callback)
                            : com.Result();
-        std::lock_guard<std::mutex> lock(shared->mutex);
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        // An abort that crossed the transfer's end still holds the binding;
+        // its last release would reach the callback, which ends here.
+        shared->changed.wait_for(lock, std::chrono::milliseconds(kAbortEndMs),
+                                 [&] { return !shared->aborting; });
         shared->binding.reset();  // released in its own apartment
     }
     DownloadOutcome outcome = Judge(*shared, code, part);
@@ -212,6 +219,7 @@ void Watch(std::shared_ptr<Shared> shared)
             shared->EndFor(DownloadOutcome::Stalled);
         if (shared->ending && shared->binding && !shared->abortSent) {
             shared->abortSent = true;
+            shared->aborting = true;
             IBinding* binding = shared->binding.get();
             binding->AddRef();
             ComRef<IBinding> held(binding);
@@ -219,6 +227,8 @@ void Watch(std::shared_ptr<Shared> shared)
             held->Abort();
             held.reset();
             lock.lock();
+            shared->aborting = false;
+            shared->changed.notify_all();
             continue;
         }
         const ULONGLONG wait = shared->ending ? kDiskLookMs : std::min(deadline - now, kDiskLookMs);
