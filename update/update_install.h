@@ -45,7 +45,6 @@ public:
     // Once the copy has ended: checks it and keeps or undoes the replace.
     ReplaceOutcome Finish();
 
-    bool Pending() const { return m_replace.has_value(); }  // between Start and Finish
     bool CopyRunning() const;
     ReplaceOutcome Outcome() const { return m_outcome; }    // of the last replace checked
     HANDLE CopyProcess() const { return m_copy.Get(); }
