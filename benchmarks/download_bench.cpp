@@ -8,7 +8,7 @@
 // Prints "RESULT <name> <value>" lines for benchmarks/run.sh.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update/update_window.h"
 #include "updater_bench_window.h"
 

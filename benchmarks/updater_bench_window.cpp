@@ -1,7 +1,7 @@
 #include "updater_bench_window.h"
 
 #include "common/program_folder.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 
 bool ShowUpdaterWindow(CUpdateMain& updater)
 {

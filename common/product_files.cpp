@@ -1,5 +1,6 @@
 #include "product_files.h"
 
+#include "file_names.h"
 #include "scoped_handle.h"
 
 #include <windows.h>
@@ -7,11 +8,6 @@
 #include <utility>
 
 namespace {
-
-bool IsDotEntry(const wchar_t* name)
-{
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
 
 bool ListBelow(const std::wstring& root, const std::wstring& relative,
                std::vector<ProductFile>& files)

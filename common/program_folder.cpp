@@ -1,5 +1,7 @@
 #include "program_folder.h"
 
+#include "file_names.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -52,6 +54,5 @@ std::wstring GetProgramPathW()
 
 std::wstring GetProgramFolderW()
 {
-    const std::wstring path = GetProgramPathW();
-    return path.substr(0, path.find_last_of(L'\\'));
+    return FolderOf(GetProgramPathW());
 }

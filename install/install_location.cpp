@@ -1,6 +1,6 @@
 #include "install_location.h"
 
-#include "com_apartment.h"
+#include "common/com_apartment.h"
 #include "install_window.h"
 
 #include "common/text_conversion.h"
@@ -75,13 +75,12 @@ bool CInstall::PickRouteInDialog()
     dialog.pszDisplayName = displayName;
     dialog.lpszTitle = L"从下面选择文件或文件夹:";
     dialog.ulFlags = BIF_BROWSEINCLUDEFILES;
-    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&dialog);
-    if (item == nullptr)
+    const CoTaskMemRef<ITEMIDLIST_ABSOLUTE> item(SHBrowseForFolderW(&dialog));
+    if (!item)
         return false;
     wchar_t path[MAX_PATH] = {};
-    if (!SHGetPathFromIDListW(item, path))
+    if (!SHGetPathFromIDListW(item.get(), path))
         path[0] = L'\0';
-    CoTaskMemFree(item);
 
     m_strRoute = path;
     ShowDriveInfo(m_strRoute);

@@ -12,7 +12,7 @@
 #include "common/program_folder.h"
 #include "common/scoped_handle.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update/updater_start.h"
 
 #include <shellapi.h>
@@ -72,11 +72,6 @@ std::wstring KitProductFolder()
     std::wstring folder;
     AnsiToWide(GetProgramFolder() + "\\Vemora", folder);
     return folder;
-}
-
-HELE FindElement(const wchar_t* idName)
-{
-    return XC_GetObjectByID(g_hWindow, XC_GetResIDValue(idName));
 }
 
 void ShowPages(HELE first, HELE second, HELE third, int shown)

@@ -1,7 +1,7 @@
 #include "install_window.h"
 
 #include "common/kit_parts.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {

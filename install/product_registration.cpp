@@ -1,5 +1,6 @@
 #include "product_registration.h"
 
+#include "common/file_names.h"
 #include "common/kit_settings.h"
 #include "common/uninstall_entry.h"
 #include "shell_shortcut.h"
@@ -25,7 +26,7 @@ std::vector<StepFailure> RegisterInstalledProduct(const std::wstring& productFol
         failures.push_back({L"创建开始菜单快捷方式", L"系统未提供所有用户的开始菜单程序文件夹"});
         return failures;
     }
-    const std::wstring folder = shortcut.substr(0, shortcut.find_last_of(L'\\'));
+    const std::wstring folder = FolderOf(shortcut);
     CreateDirectoryW(folder.c_str(), nullptr);  // kept when it is there already
     const HRESULT saved = SaveShortcut(shortcut, productFolder + L"\\Morvane.exe", productFolder);
     if (FAILED(saved))

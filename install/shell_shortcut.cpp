@@ -4,13 +4,12 @@
 
 std::wstring SpecialFolder(int csidl)
 {
-    PIDLIST_ABSOLUTE location = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &location)))
+    PIDLIST_ABSOLUTE rawLocation = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &rawLocation)))
         return std::wstring();
+    const CoTaskMemRef<ITEMIDLIST_ABSOLUTE> location(rawLocation);
     wchar_t path[MAX_PATH] = {};
-    BOOL found = SHGetPathFromIDListW(location, path);
-    CoTaskMemFree(location);
-    return found ? std::wstring(path) : std::wstring();
+    return SHGetPathFromIDListW(location.get(), path) ? std::wstring(path) : std::wstring();
 }
 
 HRESULT SaveShortcut(const std::wstring& linkPath, const std::wstring& target,

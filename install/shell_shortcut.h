@@ -1,6 +1,6 @@
 #pragma once
 // Shell links and the shell's special folders.
-#include "com_apartment.h"
+#include "common/com_apartment.h"
 
 #include <shobjidl.h>
 

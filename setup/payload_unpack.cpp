@@ -8,11 +8,6 @@
 
 namespace {
 
-struct ArchiveCloser {
-    void operator()(ArchiveReader* archive) const { CloseArchive(archive); }
-};
-using ScopedArchive = std::unique_ptr<ArchiveReader, ArchiveCloser>;
-
 // The folder's drive refused a file: the archive is not to blame. Every
 // other refusal (a header, the data, its CRC-32, a name that would leave the
 // folder) means the bytes are not the ones packed.

@@ -2,7 +2,7 @@
 
 #include "common/kit_parts.h"
 #include "common/program_folder.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update/replace_files.h"
 #include "update/updater_start.h"
 

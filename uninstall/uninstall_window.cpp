@@ -3,7 +3,7 @@
 #include "day_count.h"
 
 #include "common/program_folder.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 
 namespace {
 
@@ -11,11 +11,6 @@ constexpr UINT_PTR kProgressTimer = 10;
 constexpr UINT kProgressPeriodMs = 100;
 constexpr int kProgressStart = 5;
 constexpr int kProgressStep = 5;
-
-HELE FindElement(const wchar_t* idName)
-{
-    return XC_GetObjectByID(g_hWindow, XC_GetResIDValue(idName));
-}
 
 }  // namespace
 

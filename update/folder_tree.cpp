@@ -1,15 +1,11 @@
 #include "folder_tree.h"
 
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
 
 #include <windows.h>
 
 namespace {
-
-bool IsDotOrDotDot(const wchar_t* name)
-{
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
 
 // The attributes are cleared only where they are in the way: one call less
 // for each of thousands of files.
@@ -41,7 +37,7 @@ bool RemoveFolderTree(const std::wstring& folder)
         WIN32_FIND_DATAW found;
         ScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
         for (bool more = search.IsValid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
-            if (IsDotOrDotDot(found.cFileName))
+            if (IsDotEntry(found.cFileName))
                 continue;
             const std::wstring path = folder + L"\\" + found.cFileName;
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)

@@ -1,7 +1,7 @@
 #include "package_transfer.h"
 
 #include "bind_status_callback.h"
-#include "install/com_apartment.h"
+#include "common/com_apartment.h"
 
 #include <urlmon.h>
 #include <wininet.h>

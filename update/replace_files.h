@@ -1,13 +1,12 @@
 #pragma once
-// The file steps a replace and its recovery share: names compared as
-// Windows compares them, and removals that leave a read-only mark no say.
+// The file steps a replace and its recovery share: removals that leave a
+// read-only mark no say, and comparisons of what is on disk.
+#include "common/file_names.h"
+
 #include <string>
 
 bool PathExists(const std::wstring& path);
 bool IsFolder(const std::wstring& path);
-bool SameName(const std::wstring& a, const std::wstring& b);  // without case
-std::wstring FileNameOf(const std::wstring& path);
-std::wstring FolderOf(const std::wstring& path);
 // True when nothing is left there (a missing file is no failure).
 bool RemoveFileIfThere(const std::wstring& path);
 // A file that kept a read-only mark would refuse to be replaced or deleted.

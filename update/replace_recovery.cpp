@@ -19,15 +19,6 @@ std::wstring In(const std::wstring& folder, const std::wstring& name)
     return folder + L"\\" + name;
 }
 
-bool MakeFolders(const std::wstring& root, const std::wstring& relative)
-{
-    if (relative.empty())
-        return CreateDirectoryW(root.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-    return MakeFolders(root, FolderOf(relative)) &&
-           (CreateDirectoryW(In(root, relative).c_str(), nullptr) ||
-            GetLastError() == ERROR_ALREADY_EXISTS);
-}
-
 // The old updater's bytes join the other old files in the backup, unless
 // the folder's "update.exe" already holds them.
 bool GatherUpdater(const std::wstring& folder, const ReplaceJournal& journal)
@@ -41,7 +32,7 @@ bool GatherUpdater(const std::wstring& folder, const ReplaceJournal& journal)
         return true;
     }
     const std::wstring backup = In(folder, journal.backup);
-    return MakeFolders(backup, L"") &&
+    return (CreateDirectoryW(backup.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) &&
            MoveFileExW(renamed.c_str(), In(backup, journal.updater).c_str(), 0);
 }
 

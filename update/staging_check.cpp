@@ -1,6 +1,7 @@
 #include "staging_check.h"
 
 #include "archive/package_items.h"
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
 
 #include <windows.h>
@@ -32,9 +33,9 @@ public:
             return false;
         }
         do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
+            if (IsDotEntry(found.cFileName))
                 continue;
+            const std::wstring name = found.cFileName;
             const std::wstring relative = prefix + name;
             const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
             const uint64_t size = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;

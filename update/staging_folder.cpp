@@ -1,5 +1,6 @@
 #include "staging_folder.h"
 
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
 #include "folder_tree.h"
 #include "package_manifest.h"
@@ -14,9 +15,9 @@ std::wstring FirstLeftover(const std::wstring& folder, const std::wstring& prefi
     WIN32_FIND_DATAW found;
     ScopedFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
     for (bool more = search.IsValid(); more; more = FindNextFileW(search.Get(), &found) != FALSE) {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..")
+        if (IsDotEntry(found.cFileName))
             continue;
+        const std::wstring name = found.cFileName;
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             return prefix + name;
         const std::wstring inside = FirstLeftover(folder + L"\\" + name, prefix + name + L"\\");

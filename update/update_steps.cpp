@@ -3,7 +3,7 @@
 // the window's thread (update_install.h); here it is started and shown.
 #include "common/command_runner.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update_window.h"
 
 #include <shellapi.h>

@@ -3,17 +3,8 @@
 
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update_log.h"
-
-namespace {
-
-HELE FindElement(const wchar_t* idName)
-{
-    return XC_GetObjectByID(g_hWindow, XC_GetResIDValue(idName));
-}
-
-}  // namespace
 
 void CUpdateMain::InitWindow()
 {

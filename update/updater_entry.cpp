@@ -2,7 +2,7 @@
 
 #include "common/kit_parts.h"
 #include "common/program_folder.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update_window.h"
 #include "updater_start.h"
 

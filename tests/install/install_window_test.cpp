@@ -15,7 +15,7 @@
 
 #include "common/registry_calls.h"
 #include "common/scoped_handle.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update/replace_journal.h"
 #include "update/updater_start.h"
 

@@ -1,7 +1,7 @@
 // The window's MSAA tree in the test program itself: every element with its
 // ID name as help text, role, name, state, value and location; the default
 // action clicks.
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "event_log.h"
 #include "msaa_client.h"
 #include "toolkit_test_window.h"

@@ -1,6 +1,6 @@
 // Real input to the native window reaches the handlers bound to elements:
 // clicks (34), check changes (35), typing (161) and SetPos (64).
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "event_log.h"
 #include "toolkit_test_window.h"
 

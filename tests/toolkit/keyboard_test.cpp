@@ -1,6 +1,6 @@
 // Tab and Shift+Tab among the visible, enabled buttons, check boxes and
 // edits; Space and Enter click what has the focus; Esc does nothing.
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "core/toolkit_state.h"
 #include "event_log.h"
 #include "toolkit_test_window.h"

@@ -4,7 +4,7 @@
 // that fills the bar on a timer and turns to the second page.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 
 #include <string>
 #include <utility>

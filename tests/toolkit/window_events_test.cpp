@@ -1,6 +1,6 @@
 // Window messages bound with XWnd_RegEventEx, registration rules, who owns
 // binders, and the message loop's end.
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "event_log.h"
 #include "step_wait.h"
 #include "toolkit_test_window.h"

@@ -10,7 +10,7 @@
 
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "common/scoped_handle.h"
 #include "common/text_conversion.h"
 #include "common/uninstall_entry.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "child_process.h"
 #include "kit_fixture.h"
 #include "recording_toolkit.h"

@@ -1,4 +1,5 @@
 // Skin loading and lookups.
+#include "common/file_names.h"
 #include "core/toolkit_state.h"
 #include "skin/layout_builder.h"
 #include "skin/resource_table.h"
@@ -10,10 +11,11 @@ using kit::Toolkit;
 
 namespace {
 
-std::wstring FolderOf(const std::wstring& file)
+// A bare file name lies in the current folder.
+std::wstring SkinFolderOf(const std::wstring& file)
 {
-    const size_t cut = file.find_last_of(L"\\/");
-    return cut == std::wstring::npos ? std::wstring(L".") : file.substr(0, cut);
+    const std::wstring folder = FolderOf(file);
+    return folder.empty() ? std::wstring(L".") : folder;
 }
 
 void ReportLoadError(const std::wstring& error)
@@ -31,7 +33,7 @@ BOOL XC_LoadResource(const wchar_t* resourceFile, const wchar_t* skinFolder)
         return FALSE;
     }
     const std::wstring file = resourceFile;
-    const std::wstring folder = skinFolder != nullptr ? skinFolder : FolderOf(file);
+    const std::wstring folder = skinFolder != nullptr ? skinFolder : SkinFolderOf(file);
     auto table = std::make_shared<kit::ResourceTable>();
     std::wstring error;
     if (!table->Load(file, folder, error)) {

@@ -7,6 +7,7 @@
 #include "sha256.h"
 
 #include <cstdint>
+#include <memory>
 
 class ArchiveReader;
 typedef ArchiveReader* HARCHIVE;  // opaque to the reader's users
@@ -48,6 +49,12 @@ int32_t FinishHashes(HARCHIVE archive);
 
 // Closes entry data, minizip's reader and the file; frees the handle.
 void CloseArchive(HARCHIVE archive);
+
+// Closes the archive when it goes out of scope.
+struct ArchiveCloser {
+    void operator()(HARCHIVE archive) const { CloseArchive(archive); }
+};
+using ScopedArchive = std::unique_ptr<ArchiveReader, ArchiveCloser>;
 
 // Creates the base folder and every level of the relative folder below it.
 void EnsureFolder(const wchar_t* base, const wchar_t* folder);

@@ -88,19 +88,18 @@ int32_t ReadItem(HARCHIVE archive, int32_t index, PackageItem& item)
 int32_t ListPackageItems(const std::wstring& archivePath, std::vector<PackageItem>& items)
 {
     items.clear();
-    HARCHIVE archive = OpenArchive(archivePath.c_str());
-    if (archive == nullptr)
+    const ScopedArchive archive(OpenArchive(archivePath.c_str()));
+    if (!archive)
         return ArcCannotOpen;
     ArchiveEntry count = {};
-    int32_t result = GetEntry(archive, -1, count);
+    int32_t result = GetEntry(archive.get(), -1, count);
     for (int32_t index = 0; result == ArcOk && index < count.index; ++index) {
         PackageItem item;
-        result = ReadItem(archive, index, item);
+        result = ReadItem(archive.get(), index, item);
         // Empty: the package's top itself.
         if (result == ArcOk && !item.name.empty() && !IsPackageManifest(item.name))
             items.push_back(std::move(item));
     }
-    CloseArchive(archive);
     if (result != ArcOk)
         items.clear();
     KeepLastOfEachName(items);

@@ -25,6 +25,9 @@ SkinPaths BuildSkinPaths(const std::string& programFolder, const std::string& sk
 // layout did not load (the program then shows nothing).
 bool LoadSkinWindow(const SkinPaths& paths);
 
+// The element of the window's layout with that id name ("ID_BtnClose").
+HELE FindElement(const wchar_t* idName);
+
 // Layout, native title (wide call, so it reads right on every system
 // language) and SW_SHOW.
 void ShowProgramWindow(const wchar_t* title);

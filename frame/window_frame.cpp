@@ -1,6 +1,6 @@
 #include "window_frame.h"
 
-#include "text_conversion.h"
+#include "common/text_conversion.h"
 
 HWINDOW g_hWindow = nullptr;
 
@@ -20,6 +20,11 @@ bool LoadSkinWindow(const SkinPaths& paths)
     XC_LoadResource(paths.resourceFile.c_str(), paths.skinFolder.c_str());
     g_hWindow = XC_LoadLayout(paths.layoutFile.c_str(), nullptr);
     return g_hWindow != nullptr;
+}
+
+HELE FindElement(const wchar_t* idName)
+{
+    return XC_GetObjectByID(g_hWindow, XC_GetResIDValue(idName));
 }
 
 void ShowProgramWindow(const wchar_t* title)

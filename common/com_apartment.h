@@ -1,6 +1,6 @@
 #pragma once
-// COM for the current thread for one scope, and interface pointers released
-// when they go out of scope.
+// COM for the current thread for one scope, and interface pointers and
+// COM allocations released when they go out of scope.
 #include <objbase.h>
 
 #include <memory>
@@ -29,3 +29,10 @@ struct ComRelease {
 };
 template <class Interface>
 using ComRef = std::unique_ptr<Interface, ComRelease>;
+
+// What the shell allocates for its caller (item lists, strings).
+struct CoTaskMemRelease {
+    void operator()(void* memory) const { CoTaskMemFree(memory); }
+};
+template <class Allocation>
+using CoTaskMemRef = std::unique_ptr<Allocation, CoTaskMemRelease>;
