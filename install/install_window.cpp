@@ -233,10 +233,12 @@ void CInstall::ReturnAfterFailedCopy()
     ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 1);
 }
 
-// What could not be registered is logged beside the product; the install
-// finishes all the same.
-void CInstall::RegisterAndLog(const std::wstring& productFolder)
+// The start's recovery may have left a cut-off update it could not undo;
+// the whole copy now takes its place. What could not be registered is
+// logged beside the product; the install finishes all the same.
+void CInstall::FinishInstalledProduct(const std::wstring& productFolder)
 {
+    SupersedeInterruptedReplace(productFolder, GetProgramPathW());
     for (const StepFailure& failure : RegisterInstalledProduct(productFolder))
         AppendInstallLog(productFolder, failure);
 }
@@ -267,7 +269,7 @@ int CInstall::OnTimeBegin(WPARAM /*wParam*/, LPARAM /*lParam*/, BOOL* pbHandled)
     } else {
         // Checked whole: now Windows may list it, and its Start menu show it.
         if (m_nPercent == 100)
-            RegisterAndLog(m_strRoute + L"\\Vemora");
+            FinishInstalledProduct(m_strRoute + L"\\Vemora");
         XShapeText_SetText(m_hTextPercent, (IntToWide(m_nPercent) + L"%").c_str());
         ++m_nPercent;
     }

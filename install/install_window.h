@@ -25,7 +25,7 @@ private:
     void StartInstall();
     bool ProductInstalled() const;
     void ReturnAfterFailedCopy();
-    void RegisterAndLog(const std::wstring& productFolder);
+    void FinishInstalledProduct(const std::wstring& productFolder);
     std::wstring CreateDesktopShortcut();  // desktop_shortcut.cpp
     std::wstring ReadRouteBox();           // install_location.cpp
     void ShowDriveInfo(const std::wstring& route);

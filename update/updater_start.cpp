@@ -55,3 +55,29 @@ Recovery RecoverProductFolder(const std::wstring& programFolder, const std::wstr
         return Recovery::Incomplete;
     return RecoverAndLog(programFolder, ownImage);
 }
+
+bool SupersedeInterruptedReplace(const std::wstring& programFolder, const std::wstring& ownImage)
+{
+    ProductLock lock;
+    if (lock.Acquire(programFolder, kOtherProgramLockWaitMs, false) != LockResult::Acquired)
+        return false;
+    ReplaceJournal journal;
+    switch (ReadJournal(programFolder, journal)) {
+    case JournalRead::None:
+        return true;
+    case JournalRead::Unusable:
+        // Never acted on; without it the next start clears what it named
+        // as an earlier updater's strays.
+        if (!RemoveJournal(programFolder))
+            return false;
+        break;
+    case JournalRead::Read:
+        journal.verified = true;
+        if (!WriteJournal(programFolder, journal))
+            return false;
+        break;
+    }
+    AppendUpdateLog(programFolder, "recovery", "superseded",
+                    "a whole install replaced the product an update had left cut off");
+    return RecoverInterruptedReplace(programFolder, ownImage) != Recovery::Incomplete;
+}

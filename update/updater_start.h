@@ -19,3 +19,10 @@ UpdaterStart PrepareUpdaterStart(const std::wstring& programPath, ProductLock& l
 // For the installer and the uninstaller: a folder a running updater holds
 // is left alone (Incomplete): finishing its replace is that updater's work.
 Recovery RecoverProductFolder(const std::wstring& programFolder, const std::wstring& ownImage);
+
+// For the installer, once its copy is checked whole: the install is the
+// product now, so a cut-off update its start could not undo (a file held
+// open) is marked finished and its leftovers go; no later start may then
+// roll that update's backup back over the fresh install. False when the
+// folder's lock stayed busy or the journal could not be settled.
+bool SupersedeInterruptedReplace(const std::wstring& programFolder, const std::wstring& ownImage);

@@ -440,6 +440,56 @@ TEST_F(InstallRun, AnUpdateCutOffInTheFolderIsUndoneBeforeTheCopy)
     EXPECT_EQ(ReadFileBytes(Installed() + L"\\Morvane.exe"), std::string(5000, 'm'));
 }
 
+// A cut-off update the install's start cannot undo: its journal torn, or
+// the file it must put back held open (as a virus scanner holds one,
+// letting others write but not replace it). The whole copy takes its
+// place: no later start rolls the old files back over the install, nor
+// keeps telling the user to reinstall.
+enum class Undoable { TornJournal, FileHeldOpen };
+
+class InstallOverACutOffUpdate : public InstallRun, public ::testing::WithParamInterface<Undoable> {};
+
+TEST_P(InstallOverACutOffUpdate, TheWholeCopyTakesItsPlace)
+{
+    ScopedFolderReplies administrators({L"BA"});  // an earlier installation's folder
+    const bool torn = GetParam() == Undoable::TornJournal;
+    const std::wstring product = Installed() + L"\\Morvane.exe";
+    CreateFolders(Installed() + L"\\update.backup");
+    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\update.backup\\Morvane.exe", "old version"));
+    ASSERT_TRUE(WriteFileBytes(product, "new version"));
+    ReplaceJournal journal;
+    journal.backup = L"update.backup";
+    journal.staging = L"skin";
+    journal.moved = {L"Morvane.exe"};
+    ASSERT_TRUE(torn ? WriteFileBytes(JournalPath(Installed()), "backup update.b")
+                     : WriteJournal(Installed(), journal));
+    {
+        ScopedHandle scanner(torn ? nullptr
+                                  : CreateFileW(product.c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(torn || scanner);
+        ASSERT_EQ(RecoverProductFolder(Installed(), L""), Recovery::Incomplete);
+        rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
+        TickTo99();
+        EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
+        EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
+    }
+    EXPECT_EQ(RecoverProductFolder(Installed(), L""), Recovery::NothingPending);
+    EXPECT_EQ(ReadFileBytes(product), std::string(5000, 'm'));
+    for (const wchar_t* leftover : {L"update.journal", L"update.backup"})
+        EXPECT_EQ(GetFileAttributesW((Installed() + L"\\" + leftover).c_str()), INVALID_FILE_ATTRIBUTES)
+            << ToUtf8(leftover);
+    const std::string log = ReadFileBytes(Installed() + L"\\update.log");
+    EXPECT_NE(log.find(" recovery superseded: "), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Undoable, InstallOverACutOffUpdate,
+                         ::testing::Values(Undoable::TornJournal, Undoable::FileHeldOpen),
+                         [](const ::testing::TestParamInfo<Undoable>& info) {
+                             return info.param == Undoable::TornJournal ? "TornJournal" : "FileHeldOpen";
+                         });
+
 // A copy that cannot replace the product (its file kept open, as a running
 // program's is): the message names the folder, the first page comes back,
 // the count starts over, and what the route held stays.
