@@ -11,12 +11,12 @@
 // same Xcopy, the finish at the first 200 ms tick from the 21st on at which
 // the copy has ended.
 //   install_bench plain
-// Prints "RESULT seconds <value>" for benchmarks/run.sh; exits 1 when the
-// install did not finish.
+// Prints "RESULT seconds <value>" (and, signed, "RESULT download_end_check
+// <value>") for benchmarks/run.sh; exits 1 when the install did not finish.
 #include "common/command_runner.h"
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update/update_install.h"
 #include "update/update_key.h"
 #include "update/update_window.h"
@@ -51,6 +51,9 @@ bool RunUntilFinished(CUpdateMain& updater, DWORD timeoutMs)
     return true;
 }
 
+// With a key, the package is checked first as the updater checks it when
+// its download has ended, before the button takes clicks; that check is
+// timed on its own.
 double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
 {
     CoInitialize(nullptr);
@@ -61,8 +64,16 @@ double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
         return -1;
     }
     updater.m_strAppDir = GetProgramFolder();
-    BOOL handled = FALSE;
     LARGE_INTEGER start, end;
+    if (key) {
+        std::wstring folder;
+        AnsiToWide(updater.m_strAppDir, folder);
+        QueryPerformanceCounter(&start);
+        updater.m_install.CheckPackage(folder, *key);
+        QueryPerformanceCounter(&end);
+        std::printf("RESULT download_end_check %.6f\n", Seconds(start, end));
+    }
+    BOOL handled = FALSE;
     QueryPerformanceCounter(&start);
     updater.OnBtnInstallUpdate(&handled);
     const bool finished = RunUntilFinished(updater, 600000);

@@ -11,7 +11,9 @@
 #     files, against the same unpacking and Xcopy without the backup and the
 #     check (the finish at the first tick from the 21st after the copy), and
 #     the same click with the bench's key pinned on the product's signed
-#     package, every check included, against an updater without a key;
+#     package, every check included, against an updater without a key (the
+#     package's own check runs, as in the updater, when its download ends,
+#     before the button takes clicks: timed beside it);
 #   the full check: the updater's check of that product as a signed package
 #     (tail, signature, manifest, unpacking with hashes, the staging folder
 #     against the manifest), beside unpacking it and sha256sum of the file;
@@ -142,17 +144,19 @@ install_step() {  # mode (updater, signed or plain), package
   timeout 900 wine "$work/inst/install_bench.exe" "$1" </dev/null 2>>"$work/wine.log"
 }
 say "install step, $repeat times each way"
-verified=() plain=() signed=()
+verified=() plain=() signed=() download_end=()
 for i in $(seq "$repeat"); do
   o=$(install_step updater "$work/install.zip")
   verified+=("$(result_of "$o" seconds)")
   o=$(install_step signed "$work/signed.zip")
   signed+=("$(result_of "$o" seconds)")
+  download_end+=("$(result_of "$o" download_end_check)")
   o=$(install_step plain "$work/install.zip")
   plain+=("$(result_of "$o" seconds)")
 done
 record install.verified "$(median "${verified[@]}")"
 record install.signed "$(median "${signed[@]}")"
+record install.download_end_check "$(median "${download_end[@]}")"
 record install.plain "$(median "${plain[@]}")"
 rm -rf "$work/inst" "$work/install.zip"
 
@@ -279,6 +283,8 @@ signed = num("install.signed")
 row("install 200 MB, 2,000 files: click to \"安装完成\", signed package, every check", f"{signed:.2f} s",
     f"unsigned package, no check {verified:.2f} s", "<= 1.10 x",
     f"{signed / verified:.2f} x, {met(signed <= 1.10 * verified)}")
+row("the signed package's own check (tail, signature, manifest) when its download ends, "
+    "before the button takes clicks", f"{num('install.download_end_check'):.2f} s", "", "", "")
 
 check, before, unpack = num("signed.check"), num("signed.before_unpack"), num("signed.unpack")
 row(f"full check of the 200 MB product's signed package ({num('signed.bytes') / 1e6:.0f} MB packed): "

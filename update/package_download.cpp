@@ -3,7 +3,7 @@
 // thread, from what it posts.
 #include "common/program_folder.h"
 #include "common/text_conversion.h"
-#include "common/window_frame.h"
+#include "frame/window_frame.h"
 #include "update_log.h"
 #include "update_window.h"
 
@@ -50,7 +50,6 @@ int CUpdateMain::OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled)
 void CUpdateMain::EndDownload(DownloadOutcome outcome, HRESULT result)
 {
     m_transfer.reset();  // the end is its last word: its threads are done
-    XEle_Enable(m_hBtnInstallUpdate, TRUE);
     std::wstring folder;
     AnsiToWide(m_strAppDir, folder);
     char code[16] = {};
@@ -58,8 +57,33 @@ void CUpdateMain::EndDownload(DownloadOutcome outcome, HRESULT result)
     AppendUpdateLog(folder, "download", DownloadOutcomeText(outcome), code);
     // A failed transfer leaves no file and changes no text: the next click
     // finds no package and offers a new download.
-    if (outcome != DownloadOutcome::Done)
+    if (outcome != DownloadOutcome::Done) {
+        XEle_Enable(m_hBtnInstallUpdate, TRUE);
         return;
+    }
+    if (!m_updateKey) {
+        OfferInstall();
+        return;
+    }
+    // A signed package is checked while the user reads the bar's end, not
+    // after the click; the button waits for the check.
+    RunInstallStep(kPackageCheckedMessage, [this, folder, key = *m_updateKey] {
+        m_install.CheckPackage(folder, key);
+        return WPARAM{0};
+    });
+}
+
+int CUpdateMain::OnPackageChecked(WPARAM, LPARAM, BOOL* pbHandled)
+{
+    m_installStep.Collect();
+    OfferInstall();
+    *pbHandled = TRUE;
+    return 0;
+}
+
+void CUpdateMain::OfferInstall()
+{
+    XEle_Enable(m_hBtnInstallUpdate, TRUE);
     XShapeText_SetText(m_hTextDownLoadShow, L"等待安装...");
     XBtn_SetText(m_hBtnInstallUpdate, L"安装更新");
     XEle_RedrawEle(m_hEleUpdateMain, FALSE);

@@ -21,10 +21,14 @@ bool VerifyPackage(HANDLE package, const UpdatePublicKey& key, uint32_t installe
         reason = "manifest: its release number is not the signed one";
         return false;
     }
-    if (record.release < installedRelease) {
-        reason = "release " + std::to_string(record.release) + " is older than the installed " +
-                 std::to_string(installedRelease);
-        return false;
-    }
-    return true;
+    return ReleaseNotOlder(record.release, installedRelease, reason);
+}
+
+bool ReleaseNotOlder(uint32_t release, uint32_t installedRelease, std::string& reason)
+{
+    if (release >= installedRelease)
+        return true;
+    reason = "release " + std::to_string(release) + " is older than the installed " +
+             std::to_string(installedRelease);
+    return false;
 }

@@ -14,3 +14,6 @@
 // installed 42", ...) for the log.
 bool VerifyPackage(HANDLE package, const UpdatePublicKey& key, uint32_t installedRelease,
                    PackageManifest& manifest, std::string& reason);
+
+// False, with the reason, for a release below the installed one.
+bool ReleaseNotOlder(uint32_t release, uint32_t installedRelease, std::string& reason);

@@ -37,6 +37,26 @@ UpdateInstall::UpdateInstall(const ProductLock* lock, ReplaceSeam seam)
 {
 }
 
+std::optional<UpdateInstall::CheckedPackage> UpdateInstall::Checked(const std::wstring& folder,
+                                                                    const UpdatePublicKey& key,
+                                                                    std::string& reason)
+{
+    CheckedPackage checked{folder, OpenPackageUnchangeable(folder + L"\\update.zip"), {}};
+    if (!checked.held) {
+        reason = "the package cannot be opened";
+        return std::nullopt;
+    }
+    if (!VerifyPackage(checked.held.Get(), key, InstalledRelease(), checked.manifest, reason))
+        return std::nullopt;
+    return checked;
+}
+
+void UpdateInstall::CheckPackage(const std::wstring& folder, const UpdatePublicKey& key)
+{
+    std::string reason;
+    m_checked = Checked(folder, key, reason);
+}
+
 InstallStart UpdateInstall::Start(const std::wstring& folder,
                                   const std::optional<UpdatePublicKey>& key)
 {
@@ -77,17 +97,16 @@ bool UpdateInstall::StagePackage(const std::optional<UpdatePublicKey>& key,
     // Only this package's files may be copied, not what an earlier unpack left.
     if (!EmptyStagingFolder(unpackFolder, reason))
         return false;
-    PackageManifest manifest;
-    ScopedHandle held;
-    if (key) {
-        held = OpenPackageUnchangeable(archive);
-        if (!held) {
-            reason = "the package cannot be opened";
-            return false;
-        }
-        if (!VerifyPackage(held.Get(), *key, InstalledRelease(), manifest, reason))
-            return false;
-    }
+    // Checked when its download ended, or now; either way held open until
+    // this start has unpacked it. An install from the kit meanwhile may have
+    // raised the installed release.
+    std::optional<CheckedPackage> checked = std::move(m_checked);
+    m_checked.reset();
+    if (key && (!checked || checked->folder != m_folder))
+        checked = Checked(m_folder, *key, reason);
+    if (key && (!checked || !ReleaseNotOlder(checked->manifest.release, InstalledRelease(), reason)))
+        return false;
+    const PackageManifest manifest = checked ? std::move(checked->manifest) : PackageManifest();
     // The files' hashes are needed only to hold them against a signed manifest.
     if (!m_unpacker.UnzipPackage(unpackFolder, archive, key.has_value())) {
         reason = "unpacking failed, archive reader result " +

@@ -6,6 +6,7 @@
 // thread (background_step.h) and shows what they return.
 #include "archive/package_unpacker.h"
 #include "common/scoped_handle.h"
+#include "package_manifest.h"
 #include "package_signature.h"
 #include "product_lock.h"
 #include "product_replace.h"
@@ -37,6 +38,12 @@ public:
     UpdateInstall(const UpdateInstall&) = delete;
     UpdateInstall& operator=(const UpdateInstall&) = delete;
 
+    // Checks the signed package "update.zip" in folder as soon as its
+    // download has ended, and keeps it open so that nothing can change it:
+    // the next Start unpacks it without reading it twice. One that fails is
+    // checked again, and refused with the reason logged, by that Start.
+    void CheckPackage(const std::wstring& folder, const UpdatePublicKey& key);
+
     // The package "update.zip" in folder over folder. With a key, only a
     // package signed with it is taken, checked against its signed manifest,
     // and none of an older release or product than the installed one.
@@ -51,6 +58,14 @@ public:
     int32_t ArchiveResult() const { return m_unpacker.m_nArchiveResult; }
 
 private:
+    // A signed package that passed VerifyPackage, held open since.
+    struct CheckedPackage {
+        std::wstring folder;
+        ScopedHandle held;
+        PackageManifest manifest;
+    };
+    static std::optional<CheckedPackage> Checked(const std::wstring& folder, const UpdatePublicKey& key,
+                                                 std::string& reason);
     bool StagePackage(const std::optional<UpdatePublicKey>& key, std::vector<PackageItem>& package,
                       std::string& reason);
     bool PackageIsOlder(const std::optional<UpdatePublicKey>& key) const;
@@ -60,6 +75,7 @@ private:
     ReplaceSeam m_seam;
     std::wstring m_folder;                     // of the install started last
     CPackageUnpacker m_unpacker;               // unpacks "update.zip" and lists what it held
+    std::optional<CheckedPackage> m_checked;   // by CheckPackage, until a Start takes it
     std::optional<CProductReplace> m_replace;  // the replace the copy belongs to
     ScopedHandle m_copy;                       // the Xcopy over the product, until it is checked
     uint32_t m_packageRelease = 0;             // of the signed package being installed

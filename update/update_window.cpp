@@ -42,6 +42,7 @@ void CUpdateMain::BindWindowMessages()
     KIT_BIND_WND(g_hWindow, kDownloadEndedMessage, &CUpdateMain::OnDownloadEnded);
     KIT_BIND_WND(g_hWindow, kInstallStartedMessage, &CUpdateMain::OnInstallStarted);
     KIT_BIND_WND(g_hWindow, kInstallCheckedMessage, &CUpdateMain::OnInstallChecked);
+    KIT_BIND_WND(g_hWindow, kPackageCheckedMessage, &CUpdateMain::OnPackageChecked);
 }
 
 void CUpdateMain::InitElements()

@@ -23,6 +23,8 @@
 constexpr UINT kInstallStartedMessage = kDownloadEndedMessage + 1;
 // wParam: the ReplaceOutcome of the finished copy.
 constexpr UINT kInstallCheckedMessage = kDownloadEndedMessage + 2;
+// The signed package just downloaded has been checked (UpdateInstall::CheckPackage).
+constexpr UINT kPackageCheckedMessage = kDownloadEndedMessage + 3;
 
 // What the updater's start (updater_start.h) found and holds.
 struct UpdaterState {
@@ -58,6 +60,7 @@ public:
     int OnProgressBarChange(int position, BOOL* pbHandled);         // package_download.cpp
     int OnDownloadProgress(WPARAM position, LPARAM, BOOL* pbHandled);        // package_download.cpp
     int OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled);       // package_download.cpp
+    int OnPackageChecked(WPARAM, LPARAM, BOOL* pbHandled);                   // package_download.cpp
     int OnBtnInstallUpdate(BOOL* pbHandled);                        // update_steps.cpp
     int OnInstallStarted(WPARAM start, LPARAM, BOOL* pbHandled);     // update_steps.cpp
     int OnInstallChecked(WPARAM outcome, LPARAM, BOOL* pbHandled);   // update_steps.cpp
@@ -79,6 +82,7 @@ public:
 
 private:
     void EndDownload(DownloadOutcome outcome, HRESULT result);
+    void OfferInstall();
     void InstallPackage();
     void RunInstallStep(UINT doneMessage, std::function<WPARAM()> step);
     void ShowBrokenPackage();

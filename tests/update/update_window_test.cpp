@@ -73,7 +73,7 @@ bool RunUntilTheButtonTakesClicks()
     const ULONGLONG deadline = GetTickCount64() + kStepWaitMs;
     for (;;) {
         MSG message;
-        while (PeekMessageW(&message, nullptr, kDownloadProgressMessage, kInstallCheckedMessage,
+        while (PeekMessageW(&message, nullptr, kDownloadProgressMessage, kPackageCheckedMessage,
                             PM_REMOVE))
             DispatchMessageW(&message);
         if (rt::IsEnabled(kButton))
@@ -217,6 +217,7 @@ TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
         L"XWnd_RegEventEx 2126 &CUpdateMain::OnDownloadEnded",
         L"XWnd_RegEventEx 2127 &CUpdateMain::OnInstallStarted",
         L"XWnd_RegEventEx 2128 &CUpdateMain::OnInstallChecked",
+        L"XWnd_RegEventEx 2129 &CUpdateMain::OnPackageChecked",
         L"XC_GetObjectByID ID_ProgressBar",
         L"XEle_RegEventEx ID_ProgressBar 64 &CUpdateMain::OnProgressBarChange",
         L"XProgBar_SetPos ID_ProgressBar 0",
@@ -882,6 +883,57 @@ INSTANTIATE_TEST_SUITE_P(Packages, PackageRefusals, ::testing::ValuesIn(kRefusal
                          [](const ::testing::TestParamInfo<PackageRefusal>& info) {
                              return std::string(info.param.what);
                          });
+
+// A signed download is checked as soon as it has arrived, and the button
+// takes clicks only then: from that check to the click's unpacking the
+// package is held open, so nothing can change or remove what was checked.
+TEST_F(UpdaterSteps, ASignedDownloadIsCheckedAndHeldBeforeTheButtonTakesClicks)
+{
+    m_updater.m_updateKey = PinnedUpdateKey();
+    const std::wstring target = Wide(GetProgramFolder()) + L"\\update.zip";
+    const std::wstring source = m_logs / L"published.zip";
+    ASSERT_TRUE(WriteFileBytes(source, SignedPackage(L"v2.zip")));
+    m_updater.m_strStep = "downloadzip";
+    m_updater.DownloadPackage("file:///" + Ansi(source));
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
+    EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
+    EXPECT_EQ(m_updater.m_strStep, "download");
+    EXPECT_FALSE(WriteFileBytes(target, SignedPackage(L"v2-other-bytes.zip")));
+    EXPECT_FALSE(DeleteFileW(target.c_str()));
+    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source));
+    // A later check, here of a folder without a package, lets it go.
+    m_updater.m_install.CheckPackage(m_product.Path(), *m_updater.m_updateKey);
+    EXPECT_TRUE(DeleteFileW(target.c_str()));
+}
+
+// The package checked at its download's end installs at the click; one
+// whose release the installed product has meanwhile passed (an install from
+// the kit in between) is refused all the same.
+TEST_F(UpdaterSteps, APackageCheckedBeforeTheClickInstallsUnlessTheInstalledReleasePassedIt)
+{
+    m_updater.m_updateKey = PinnedUpdateKey();
+    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(L"v2.zip")));
+    for (const uint32_t installedAtTheClick : {3u, 1u}) {
+        SCOPED_TRACE(installedAtTheClick);
+        ListInstalledRelease(m_product.Path(), 1);
+        m_updater.m_install.CheckPackage(m_product.Path(), *m_updater.m_updateKey);
+        ListInstalledRelease(m_product.Path(), installedAtTheClick);
+        EXPECT_TRUE(ClickInstall());
+        if (installedAtTheClick == 3) {
+            EXPECT_EQ(RefusalsLogged(m_product.Path()),
+                      std::vector<std::wstring>{L"release 2 is older than the installed 3"});
+            EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+            EXPECT_EQ(Copy(), nullptr);
+            m_updater.m_strStep = "download";
+            continue;
+        }
+        ASSERT_TRUE(WaitForTheCopy());
+        Tick(21);
+        EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
+        EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
+    }
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+}
 
 // A file held open in "skin" keeps the staging folder from being emptied:
 // the install is refused before anything is unpacked around it, and nothing
