@@ -270,7 +270,7 @@ bool ControlNames(HWND window, std::vector<std::wstring>& names, DWORD timeoutMs
                  control = GetWindow(control, GW_HWNDNEXT)) {
                 AccessibleRef client;
                 if (!IsWindowVisible(control) ||
-                    FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                    FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                       reinterpret_cast<void**>(client.GetAddressOf()))))
                     continue;
                 VARIANT self;
