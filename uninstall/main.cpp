@@ -1,9 +1,9 @@
 #include "uninstall_window.h"
 
+#include "common/file_names.h"
 #include "common/kit_parts.h"
 #include "common/program_folder.h"
 #include "frame/window_frame.h"
-#include "update/replace_files.h"
 #include "update/updater_start.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)

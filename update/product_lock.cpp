@@ -1,6 +1,6 @@
 #include "product_lock.h"
 
-#include "replace_files.h"
+#include "common/file_names.h"
 
 #include <algorithm>
 #include <cstdlib>

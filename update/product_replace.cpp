@@ -1,5 +1,6 @@
 #include "product_replace.h"
 
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
 #include "replace_files.h"
 #include "replace_recovery.h"

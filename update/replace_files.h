@@ -1,8 +1,6 @@
 #pragma once
 // The file steps a replace and its recovery share: removals that leave a
 // read-only mark no say, and comparisons of what is on disk.
-#include "common/file_names.h"
-
 #include <string>
 
 bool PathExists(const std::wstring& path);

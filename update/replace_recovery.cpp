@@ -1,5 +1,6 @@
 #include "replace_recovery.h"
 
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
 #include "folder_tree.h"
 #include "replace_files.h"

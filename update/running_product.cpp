@@ -1,8 +1,8 @@
 #include "running_product.h"
 
 #include "common/command_runner.h"
+#include "common/file_names.h"
 #include "common/scoped_handle.h"
-#include "replace_files.h"
 
 #include <tlhelp32.h>
 

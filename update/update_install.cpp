@@ -100,12 +100,13 @@ bool UpdateInstall::StagePackage(const std::optional<UpdatePublicKey>& key,
     // Checked when its download ended, or now; either way held open until
     // this start has unpacked it. An install from the kit meanwhile may have
     // raised the installed release.
-    std::optional<CheckedPackage> checked = std::move(m_checked);
-    m_checked.reset();
-    if (key && (!checked || checked->folder != m_folder))
-        checked = Checked(m_folder, *key, reason);
-    if (key && (!checked || !ReleaseNotOlder(checked->manifest.release, InstalledRelease(), reason)))
-        return false;
+    std::optional<CheckedPackage> checked = std::exchange(m_checked, std::nullopt);
+    if (key) {
+        if (!checked || checked->folder != m_folder)
+            checked = Checked(m_folder, *key, reason);
+        if (!checked || !ReleaseNotOlder(checked->manifest.release, InstalledRelease(), reason))
+            return false;
+    }
     const PackageManifest manifest = checked ? std::move(checked->manifest) : PackageManifest();
     // The files' hashes are needed only to hold them against a signed manifest.
     if (!m_unpacker.UnzipPackage(unpackFolder, archive, key.has_value())) {

@@ -1,5 +1,6 @@
 #include "updater_start.h"
 
+#include "common/file_names.h"
 #include "replace_files.h"
 #include "update_log.h"
 
