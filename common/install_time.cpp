@@ -1,7 +1,5 @@
 #include "install_time.h"
 
-#include "program_folder.h"
-
 #include <share.h>
 
 #include <cctype>
@@ -90,12 +88,12 @@ bool WriteInstallTimeFile(const std::string& path, int32_t seconds)
     return std::fclose(file) == 0 && written;
 }
 
-void WriteInstallTime()
+void WriteInstallTime(const std::string& programFolder)
 {
     // Low 32 bits of the 64-bit time, read as signed: wraps after 2038.
     int64_t now = static_cast<int64_t>(std::time(nullptr));
     int32_t seconds = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(now)));
-    WriteInstallTimeFile(GetProgramFolder() + "\\Vemora\\InstallTime.txt", seconds);
+    WriteInstallTimeFile(programFolder + "\\Vemora\\InstallTime.txt", seconds);
 }
 
 void ReadInstallTimeFile(const std::string& path, int32_t& target)
@@ -109,7 +107,3 @@ void ReadInstallTimeFile(const std::string& path, int32_t& target)
     std::fclose(file);
 }
 
-void ReadInstallTime(int32_t& target)
-{
-    ReadInstallTimeFile(GetProgramFolder() + "/InstallTime.txt", target);
-}

@@ -5,15 +5,12 @@
 #include <string>
 
 // Writes the record for the current time into the kit's product folder
-// beside the installer (program folder + "\Vemora"), which the install copy
+// beside the installer (programFolder + "\Vemora"), which the install copy
 // carries to the route. Silent on failure.
-void WriteInstallTime();
+void WriteInstallTime(const std::string& programFolder);
 
-// The writer and reader on a given path, for tests.
+// The writer and reader of a record file.
 bool WriteInstallTimeFile(const std::string& path, int32_t seconds);
 
-// Reads program folder + "/InstallTime.txt" into target; leaves target
-// untouched when no valid line is found.
-void ReadInstallTime(int32_t& target);
 
 void ReadInstallTimeFile(const std::string& path, int32_t& target);

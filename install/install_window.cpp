@@ -210,7 +210,7 @@ void CInstall::StartInstall()
     ShowPages(m_hEleFirstPage, m_hElePage2, m_hElePage3, 3);
     // The record goes into the folder the copy reads: it must be complete
     // before the copy starts, or the installed product may lack it.
-    WriteInstallTime();
+    WriteInstallTime(GetProgramFolder());
     m_job.Start(GetProgramFolder(), ansiRoute);
     SetTimer(XWnd_GetHWND(g_hWindow), kPercentTimer, kPercentPeriodMs, ForwardTimerTick);
 }

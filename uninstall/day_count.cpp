@@ -18,15 +18,16 @@ int32_t CurrentTime32()
     return static_cast<int32_t>(static_cast<uint32_t>(now));
 }
 
-bool ReadRecordedInstallTime(int32_t& installTime)
+bool ReadRecordedInstallTime(const std::string& programFolder, int32_t& installTime)
 {
     // The reader leaves its target untouched when it finds no valid line, and
     // every 32-bit value is a valid time: two reads from opposite starting
     // values agree only when the record set them.
+    const std::string record = programFolder + "/InstallTime.txt";
     int32_t fromLowest = INT32_MIN;
     int32_t fromHighest = INT32_MAX;
-    ReadInstallTime(fromLowest);
-    ReadInstallTime(fromHighest);
+    ReadInstallTimeFile(record, fromLowest);
+    ReadInstallTimeFile(record, fromHighest);
     if (fromLowest != fromHighest)
         return false;
     installTime = fromLowest;

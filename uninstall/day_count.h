@@ -12,6 +12,6 @@ std::wstring FormatDayCount(double installTime, double currentTime);
 // installer writes it into the record.
 int32_t CurrentTime32();
 
-// Reads the record beside the program. False when it holds no valid line;
+// Reads the record in programFolder. False when it holds no valid line;
 // installTime is then left as it was.
-bool ReadRecordedInstallTime(int32_t& installTime);
+bool ReadRecordedInstallTime(const std::string& programFolder, int32_t& installTime);

@@ -1,9 +1,5 @@
+// The feedback form's boxes, read as the user left them.
 #include "uninstall_window.h"
-
-#include "feedback_reasons.h"
-#include "system_description.h"
-
-#include "feedback_http/feedback_submission.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,14 +18,13 @@ std::wstring ReadEditText(HELE edit)
 
 }  // namespace
 
-// Posts the form once; the answer, success or failure, is not looked at.
-void CMainDlg::SendFeedback()
+FeedbackAnswers CMainDlg::ReadForm()
 {
-    bool changeError = XBtn_IsCheck(m_hCekChangeError) != FALSE;
-    bool repeatMore = XBtn_IsCheck(m_hCekRepeatMore) != FALSE;
-    bool unchangedIP = XBtn_IsCheck(m_hCekUnchangedIP) != FALSE;
-    std::wstring otherReason = ReadEditText(m_hEditOtherReason);
-    std::wstring reason = JoinReasons(changeError, repeatMore, unchangedIP, otherReason);
-    std::wstring contact = ReadEditText(m_hEditConectedWay);
-    Kesto::PostFeedback(reason, contact, SystemDescription());
+    FeedbackAnswers form;
+    form.changeError = XBtn_IsCheck(m_hCekChangeError) != FALSE;
+    form.repeatMore = XBtn_IsCheck(m_hCekRepeatMore) != FALSE;
+    form.unchangedIP = XBtn_IsCheck(m_hCekUnchangedIP) != FALSE;
+    form.otherReason = ReadEditText(m_hEditOtherReason);
+    form.contact = ReadEditText(m_hEditConectedWay);
+    return form;
 }

@@ -14,5 +14,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (!KitPartsPresent(L"卸载程序", {{L"InstallSkin\\ClickUninstall.xml", false}},
                          L"请重新安装 Morvane 后再卸载。"))
         return 0;
-    return RunProgram<CMainDlg>();
+    return RunProgram<CMainDlg>(GetProgramFolder());
 }

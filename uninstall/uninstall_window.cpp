@@ -1,31 +1,28 @@
 #include "uninstall_window.h"
 
-#include "day_count.h"
-
-#include "common/program_folder.h"
 #include "frame/window_frame.h"
+
+#include <utility>
 
 namespace {
 
 constexpr UINT_PTR kProgressTimer = 10;
 constexpr UINT kProgressPeriodMs = 100;
-constexpr int kProgressStart = 5;
-constexpr int kProgressStep = 5;
 
 }  // namespace
 
+CMainDlg::CMainDlg(std::string programFolder)
+    : m_programFolder(std::move(programFolder)), m_flow(m_programFolder, *this)
+{
+}
+
 void CMainDlg::InitWindow()
 {
-    SkinPaths paths = BuildSkinPaths(GetProgramFolder(), "InstallSkin", "ClickUninstall.xml");
-    if (!LoadSkinWindow(paths))
+    if (!LoadSkinWindow(BuildSkinPaths(m_programFolder, "InstallSkin", "ClickUninstall.xml")))
         return;
     InitElements();
     KIT_BIND_WND(g_hWindow, kTimerTickMessage, &CMainDlg::OnTimeBegin);
-    // Without a record the day text keeps "很多".
-    if (ReadRecordedInstallTime(m_nInstallTime)) {
-        m_strDays = FormatDayCount(m_nInstallTime, CurrentTime32());
-        XShapeText_SetText(m_hTextShowDay, m_strDays.c_str());
-    }
+    m_flow.Start();
     ShowProgramWindow(L"卸载程序");
 }
 
@@ -63,34 +60,25 @@ int CMainDlg::InitElements()
     m_hEleUninstallPage3 = FindElement(L"ID_EleUninstallPage3");
 
     m_hUninstallProgress = FindElement(L"ID_UninstallProgress");
-    XProgBar_SetPos(m_hUninstallProgress, kProgressStart);
+    XProgBar_SetPos(m_hUninstallProgress, kFirstProgressPosition);
     XProgBar_SetSpaceTwo(m_hUninstallProgress, 19, 19);
     XProgBar_SetRange(m_hUninstallProgress, 100);
 
     m_hTextShowDay = FindElement(L"ID_TextShowDay");
-    XShapeText_SetText(m_hTextShowDay, m_strDays.c_str());
+    XShapeText_SetText(m_hTextShowDay, L"很多");
     return 0;
 }
 
 int CMainDlg::OnBtnClick(HELE hEle, BOOL* pbHandled)
 {
-    if (hEle == m_hBtnSayGoodbye) {
-        RunUninstallScript();
-        SendFeedback();
-        XWnd_CloseWindow(g_hWindow);
-    } else if (hEle == m_hBtnClose) {
-        // Only the form page has gone far enough to remove anything.
-        if (XEle_IsShow(m_hEleUninstallPage3))
-            RunUninstallScript();
-        XWnd_CloseWindow(g_hWindow);
-    } else if (hEle == m_hBtnGiveup) {
-        XEle_ShowEle(m_hEleUninstallPage1, FALSE);
-        XEle_ShowEle(m_hEleUninstallPage2, TRUE);
-        XWnd_RedrawWnd(g_hWindow, FALSE);
-        SetTimer(XWnd_GetHWND(g_hWindow), kProgressTimer, kProgressPeriodMs, ForwardTimerTick);
-    } else if (hEle == m_hBtnGiveChance) {
-        XWnd_CloseWindow(g_hWindow);
-    }
+    if (hEle == m_hBtnSayGoodbye)
+        m_flow.SayGoodbye();
+    else if (hEle == m_hBtnClose)
+        m_flow.Close();
+    else if (hEle == m_hBtnGiveup)
+        m_flow.GoOn();
+    else if (hEle == m_hBtnGiveChance)
+        m_flow.Keep();
     *pbHandled = TRUE;
     return 0;
 }
@@ -102,19 +90,43 @@ int CMainDlg::OnCekClick(HELE, BOOL, BOOL* pbHandled)
     return 0;
 }
 
-// One tick of the progress animation: 5, 10, ... 100, then the form page.
 int CMainDlg::OnTimeBegin(WPARAM, LPARAM, BOOL* pbHandled)
 {
-    if (m_nProgress <= 100) {
-        XProgBar_SetPos(m_hUninstallProgress, m_nProgress);
-        m_nProgress += kProgressStep;
-    } else {
-        XEle_ShowEle(m_hEleUninstallPage2, FALSE);
-        XEle_ShowEle(m_hEleUninstallPage3, TRUE);
-        KillTimer(XWnd_GetHWND(g_hWindow), kProgressTimer);
-        m_nProgress = kProgressStart;
-    }
-    XWnd_RedrawWnd(g_hWindow, FALSE);
+    m_flow.Tick();
     *pbHandled = TRUE;
     return 0;
+}
+
+void CMainDlg::ShowPage(int page)
+{
+    XEle_ShowEle(m_hEleUninstallPage1, page == 1);
+    XEle_ShowEle(m_hEleUninstallPage2, page == 2);
+    XEle_ShowEle(m_hEleUninstallPage3, page == 3);
+    XWnd_RedrawWnd(g_hWindow, FALSE);
+}
+
+void CMainDlg::ShowDays(const std::wstring& days)
+{
+    XShapeText_SetText(m_hTextShowDay, days.c_str());
+}
+
+void CMainDlg::ShowProgress(int position)
+{
+    XProgBar_SetPos(m_hUninstallProgress, position);
+    XWnd_RedrawWnd(g_hWindow, FALSE);
+}
+
+void CMainDlg::StartTicks()
+{
+    SetTimer(XWnd_GetHWND(g_hWindow), kProgressTimer, kProgressPeriodMs, ForwardTimerTick);
+}
+
+void CMainDlg::StopTicks()
+{
+    KillTimer(XWnd_GetHWND(g_hWindow), kProgressTimer);
+}
+
+void CMainDlg::Close()
+{
+    XWnd_CloseWindow(g_hWindow);
 }

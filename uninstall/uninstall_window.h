@@ -1,14 +1,18 @@
 #pragma once
 // The uninstaller's one window: page 1 shows how long the product has been
 // installed and offers to keep it or go on, page 2 plays a short progress
-// animation, page 3 asks why the user leaves and starts the removal.
+// animation, page 3 asks why the user leaves and starts the removal. What
+// happens is UninstallFlow's; the window forwards its events and shows.
+#include "uninstall_flow.h"
+
 #include "toolkit/xcgui.h"
 
-#include <cstdint>
 #include <string>
 
-class CMainDlg {
+class CMainDlg : private UninstallView {
 public:
+    explicit CMainDlg(std::string programFolder);
+
     void InitWindow();
 
     int OnBtnClick(HELE hEle, BOOL* pbHandled);
@@ -17,12 +21,17 @@ public:
 
 private:
     int InitElements();
-    int RunUninstallScript();  // uninstall_job.cpp
-    void SendFeedback();       // feedback_form.cpp
 
-    int m_nProgress = 5;          // position the bar takes at the next tick
-    std::wstring m_strDays = L"很多";
-    int32_t m_nInstallTime = 0;   // set from the record, when there is one
+    void ShowPage(int page) override;
+    void ShowDays(const std::wstring& days) override;
+    void ShowProgress(int position) override;
+    void StartTicks() override;
+    void StopTicks() override;
+    FeedbackAnswers ReadForm() override;  // feedback_form.cpp
+    void Close() override;
+
+    std::string m_programFolder;
+    UninstallFlow m_flow;
     HELE m_hBtnSayGoodbye = nullptr;
     HELE m_hBtnGiveup = nullptr;
     HELE m_hBtnGiveChance = nullptr;
