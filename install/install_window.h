@@ -1,17 +1,19 @@
 #pragma once
 // The installer's one window: a first page with quick and custom install
 // behind an accept box, a custom page with the install route, and a progress
-// page whose last button starts the product.
-#include "install_job.h"
+// page whose last button starts the product. What happens is InstallFlow's;
+// the window forwards its events and shows.
+#include "install_flow.h"
 
 #include "toolkit/xcgui.h"
 
+#include <optional>
 #include <string>
 
-constexpr wchar_t kDefaultRoute[] = L"C:\\Program Files (x86)";
-
-class CInstall {
+class CInstall : private InstallView {
 public:
+    explicit CInstall(std::string programFolder);
+
     void InitWindow();
 
     int OnBtnClick(HELE hEle, BOOL* pbHandled);
@@ -21,19 +23,22 @@ public:
 
 private:
     void InitElements();
-    bool RouteRefused(const std::wstring& route, std::string& ansiRoute);
-    void StartInstall();
-    bool ProductInstalled() const;
-    void ReturnAfterFailedCopy();
-    void FinishInstalledProduct(const std::wstring& productFolder);
-    std::wstring CreateDesktopShortcut();  // desktop_shortcut.cpp
-    std::wstring ReadRouteBox();           // install_location.cpp
-    void ShowDriveInfo(const std::wstring& route);
-    bool PickRouteInDialog();              // false when the user cancelled
 
-    int m_nPercent = 1;  // next percentage the progress timer shows
-    std::wstring m_strRoute = kDefaultRoute;
-    InstallJob m_job;    // the copy and the setup script, until both have ended
+    std::wstring ReadRoute() override;
+    void ShowRoute(const std::wstring& route) override;
+    void ShowFreeSpace(const std::wstring& text) override;
+    void ShowDriveLabel(const std::wstring& text) override;
+    void ShowPage(int page) override;
+    void ShowPercent(const std::wstring& text) override;
+    void ShowStartButton() override;
+    void StartTicks() override;
+    void StopTicks() override;
+    void Notice(const std::wstring& text) override;
+    std::optional<std::wstring> PickFolder() override;
+    void Close() override;
+
+    std::string m_programFolder;
+    InstallFlow m_flow;
     HELE m_hBtnQuickInstall = nullptr;
     HELE m_hBtnCekAccept = nullptr;
     HELE m_hUserInstall = nullptr;

@@ -1,6 +1,7 @@
 #include "install_window.h"
 
 #include "common/kit_parts.h"
+#include "common/program_folder.h"
 #include "frame/window_frame.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -11,5 +12,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
                          {{L"Vemora", true}, {L"Install\\setup.bat", false}, {L"InstallSkin\\ClickInstall.xml", false}},
                          L"请将下载的压缩包全部解压到同一个文件夹，再运行其中的 install.exe。"))
         return 0;
-    return RunProgram<CInstall>();
+    return RunProgram<CInstall>(GetProgramFolder());
 }

@@ -33,3 +33,14 @@ std::vector<StepFailure> RegisterInstalledProduct(const std::wstring& productFol
         failures.push_back({L"创建开始菜单快捷方式", FailureReason(static_cast<DWORD>(saved))});
     return failures;
 }
+
+std::wstring CreateDesktopShortcut(const std::wstring& productFolder)
+{
+    const std::wstring desktop = SpecialFolder(CSIDL_DESKTOP);
+    if (desktop.empty())
+        return std::wstring();
+    const std::wstring shortcut = desktop + L"\\Morvane.lnk";
+    if (FAILED(SaveShortcut(shortcut, productFolder + L"\\Morvane.exe", productFolder + L"\\")))
+        return std::wstring();
+    return shortcut;
+}

@@ -13,3 +13,7 @@
 std::vector<StepFailure> RegisterInstalledProduct(const std::wstring& productFolder);
 
 std::wstring StartMenuShortcutPath();  // empty when the shell cannot tell
+
+// "Morvane.lnk" on the current user's desktop, started in the product
+// folder; its path, or empty when it could not be written.
+std::wstring CreateDesktopShortcut(const std::wstring& productFolder);

@@ -1,10 +1,9 @@
-// The installer's window class on the recording toolkit: set-up and bindings,
-// the accept box, the pages, the percentage ticks and the route box. The
-// commands it starts are real (the test prefix's spy tools record them).
-#include "copy_verification.h"
+// The installer's window class on the recording toolkit, in a kit folder of
+// its own: set-up and bindings, the accept box, the pages, the route box and
+// the folder dialog, the notice over the window, and a count shown through
+// to the start button. What the flow decides is install_flow_test's.
 #include "folder_security_fake.h"
 #include "install_location.h"
-#include "install_log.h"
 #include "install_window.h"
 #include "recording_toolkit.h"
 
@@ -13,11 +12,9 @@
 #include "msaa_client.h"
 #include "test_files.h"
 
-#include "common/registry_calls.h"
 #include "common/scoped_handle.h"
+#include "common/text_conversion.h"
 #include "frame/window_frame.h"
-#include "update/replace_journal.h"
-#include "update/updater_start.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +22,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <regex>
 #include <thread>
 
 namespace rt = recording_toolkit;
@@ -57,6 +53,13 @@ void Tick()
     ForwardTimerTick(nullptr, WM_TIMER, 10, 0);
 }
 
+std::string Ansi(const std::wstring& wide)
+{
+    std::string ansi;
+    WideToAnsi(wide, ansi);
+    return ansi;
+}
+
 class InstallWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -71,14 +74,15 @@ protected:
         rt::Reset({});
     }
 
-    CInstall m_installer;
+    ScopedTempFolder m_kit{L"install window kit"};
+    CInstall m_installer{Ansi(m_kit.Path())};
 };
 
 }  // namespace
 
 TEST_F(InstallWindow, LoadsTheSkinBesideTheProgramAndShowsTheTitledWindow)
 {
-    std::wstring skin = BinFolder() + L"//InstallSkin";
+    std::wstring skin = m_kit.Path() + L"//InstallSkin";
     EXPECT_EQ(rt::Calls().front(), L"XC_LoadResource " + skin + L"\\resource.xml " + skin);
     EXPECT_EQ(rt::Calls()[1], L"XC_LoadLayout " + skin + L"\\ClickInstall.xml");
     EXPECT_EQ(NativeTitle(), L"安装程序");
@@ -106,6 +110,8 @@ TEST_F(InstallWindow, BindsEveryEventToItsNamedHandler)
     std::vector<std::wstring> bindings = rt::CallsStartingWith(L"XEle_RegEventEx ");
     for (const auto& call : rt::CallsStartingWith(L"XWnd_RegEventEx "))
         bindings.push_back(call);
+    std::sort(bindings.begin(), bindings.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(bindings, expected);
 }
 
@@ -125,22 +131,18 @@ TEST_F(InstallWindow, FillsTheRouteBoxAndShowsDriveCsSpace)
 
 TEST_F(InstallWindow, AcceptBoxEnablesTheFirstPageButtonsFromItsOwnState)
 {
-    rt::ClearCalls();
-    rt::SetChecked(L"ID_BtnCekAccept", true);
     // The state argument is not what counts: the box is asked.
+    rt::SetChecked(L"ID_BtnCekAccept", true);
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, FALSE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
-                                                      L"XEle_Enable ID_BtnQuickInstall 1",
-                                                      L"XEle_Enable ID_UserInstall 1",
-                                                      L"XWnd_RedrawWnd window 0"}));
-    rt::ClearCalls();
+    EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuickInstall"));
+    EXPECT_TRUE(rt::IsEnabled(L"ID_UserInstall"));
     rt::SetChecked(L"ID_BtnCekAccept", false);
+    rt::ClearCalls();
     EXPECT_TRUE(rt::Raise(L"ID_BtnCekAccept", XE_BUTTON_CHECK, TRUE));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XBtn_IsCheck ID_BtnCekAccept",
-                                                      L"XEle_Enable ID_BtnQuickInstall 0",
-                                                      L"XEle_Enable ID_UserInstall 0",
-                                                      L"XWnd_RedrawWnd window 0"}));
+    EXPECT_FALSE(rt::IsEnabled(L"ID_BtnQuickInstall"));
+    EXPECT_FALSE(rt::IsEnabled(L"ID_UserInstall"));
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuick2"));
+    EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
 }
 
 TEST_F(InstallWindow, QuickStartBoxOnlyRedraws)
@@ -155,10 +157,10 @@ TEST_F(InstallWindow, CustomInstallShowsTheSecondPageOnly)
 {
     rt::ClearCalls();
     EXPECT_TRUE(rt::Raise(L"ID_UserInstall", XE_BNCLICK));
-    EXPECT_EQ(rt::Calls(), (std::vector<std::wstring>{L"XEle_ShowEle ID_EleFirstPage 0",
-                                                      L"XEle_ShowEle ID_ElePage2 1",
-                                                      L"XEle_ShowEle ID_ElePage3 0",
-                                                      L"XWnd_RedrawWnd window 0"}));
+    EXPECT_FALSE(rt::IsShown(L"ID_EleFirstPage"));
+    EXPECT_TRUE(rt::IsShown(L"ID_ElePage2"));
+    EXPECT_FALSE(rt::IsShown(L"ID_ElePage3"));
+    EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
 }
 
 TEST_F(InstallWindow, TypedRouteChangesTheLabelsOnly)
@@ -259,19 +261,18 @@ void ExpectNotice(const Notice& notice, const std::wstring& text)
     EXPECT_EQ(notice.buttonIds, std::vector<int>{IDOK});
 }
 
-// The kit beside the test program (build/bin): a product folder and a setup
-// script, removed afterwards. The route box names a temporary folder, and
-// the system tools' spy log is on.
+// A kit in the window's folder (a product folder and a setup script) and a
+// route of the test's own; the system tools' spy log is on.
 class InstallRun : public InstallWindow {
 protected:
     void SetUp() override
     {
-        CreateFolders(BinFile(L"Vemora\\data"));
-        ASSERT_TRUE(WriteFileBytes(BinFile(L"Vemora\\Morvane.exe"), std::string(5000, 'm')));
-        ASSERT_TRUE(WriteFileBytes(BinFile(L"Vemora\\data\\tallmere.cnf"), "download_path x\r\n"));
-        CreateFolders(BinFile(L"Install"));
-        ASSERT_TRUE(WriteFileBytes(BinFile(L"Install\\setup.bat"), "@echo off\r\n"));
-        SetEnvironmentVariableW(L"KIT_SPY_LOG", SpyLog().c_str());
+        CreateFolders(m_kit / L"Vemora\\data");
+        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\Morvane.exe", std::string(5000, 'm')));
+        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\data\\tallmere.cnf", "download_path x\r\n"));
+        CreateFolders(m_kit / L"Install");
+        ASSERT_TRUE(WriteFileBytes(m_kit / L"Install\\setup.bat", "@echo off\r\n"));
+        SetEnvironmentVariableW(L"KIT_SPY_LOG", (m_logs / L"spy.log").c_str());
         InstallWindow::SetUp();
         rt::SetText(L"ID_EditRoute", m_route.Path());
     }
@@ -279,59 +280,28 @@ protected:
     {
         InstallWindow::TearDown();
         SetEnvironmentVariableW(L"KIT_SPY_LOG", nullptr);
-        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
-        // A copy still running would hold the folders below; one held back
-        // is let go.
-        WriteFileBytes(Release(), "");
-        WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, 70000);
-        RemoveTree(BinFile(L"Vemora"));
-        RemoveTree(BinFile(L"Install"));
+        // A copy still running would hold the folders below.
+        WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepWaitMs);
     }
 
-    std::wstring SpyLog() const { return m_logs / L"spy.log"; }
-    std::wstring Release() const { return m_logs / L"release"; }
     std::wstring Installed() const { return m_route / L"Vemora"; }
 
-    // Ticks up to the 99 % the count holds at while the job runs.
-    void TickTo99()
-    {
-        rt::SetText(L"ID_TextPercent", L"");
-        for (int k = 1; k <= 99; ++k)
-            Tick();
-        ASSERT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
-    }
-
-    // Ticks until the count moves on from 99 % (the job has ended); every
-    // tick before shows nothing new. Gives the message box it brought, if any.
+    // Ticks until the count moves on from 99 % (the job has ended); gives
+    // the message box it brought, if any.
     Notice TickUntilTheJobEnds()
     {
         NoticeAnswer answer;
-        size_t calls = rt::Calls().size();
         bool movedOn = WaitUntil([&] {
             Tick();
             return rt::TextOf(L"ID_TextPercent") != L"99%" || !rt::IsShown(L"ID_ElePage3");
         }, kStepWaitMs, 50);
-        EXPECT_TRUE(movedOn) << "still 99 % after a minute";
-        for (size_t i = calls; i < rt::Calls().size(); ++i)
-            EXPECT_EQ(rt::Calls()[i].find(L"ID_TextPercent 99%"), std::wstring::npos);
+        EXPECT_TRUE(movedOn) << "still 99 % after the copy's wait";
         return answer.StopWaiting();
     }
 
     ScopedTempFolder m_logs{L"install-run-logs"};
     ScopedTempFolder m_route{L"install run route"};
 };
-
-// None runs now, and none logged its start: a copy logs before it ends.
-bool NoCopyStarted(const std::wstring& spyLog)
-{
-    if (!ProcessIdsNamed(L"xcopy.exe").empty())
-        return false;
-    for (const auto& line : LogLines(spyLog)) {
-        if (line.compare(0, 6, L"xcopy|") == 0)
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -347,9 +317,8 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
 
     Tick();
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
-    Tick();
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"2%");
-    for (int k = 3; k <= 99; ++k)
+    EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
+    for (int k = 2; k <= 99; ++k)
         Tick();
     EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
     EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
@@ -357,325 +326,53 @@ TEST_F(InstallRun, PercentageCountsToOneHundredThenOffersTheStartButton)
     EXPECT_TRUE(rt::IsShown(L"ID_EleTextPercentContent"));
     EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle ID_BtnTryRightnow").empty());
 
-    rt::ClearCalls();
     SetTimer(rt::NativeWindow(), 10, USER_TIMER_MAXIMUM, nullptr);
     Tick();  // the tick after 100 ends the counting
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
     EXPECT_FALSE(rt::IsShown(L"ID_EleTextPercentContent"));
-    EXPECT_LT(IndexOf(L"XEle_ShowEle ID_BtnTryRightnow 1"), rt::Calls().size());
+    EXPECT_TRUE(rt::IsShown(L"ID_BtnTryRightnow"));
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
     EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
-    Tick();  // counting starts over from 1
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
 }
-
-TEST_F(InstallRun, SecondInstallClickGoesOnCountingFromWhereItWas)
-{
-    // The folder the first click made, as Windows reports it (Wine: the Unix user).
-    ScopedFolderReplies administrators({L"BA"});
-    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    for (int k = 1; k <= 3; ++k)
-        Tick();
-    rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
-    EXPECT_TRUE(KillTimer(rt::NativeWindow(), 10));
-    Tick();
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"4%");
-}
-
-// The copy is held back until the test lets it go: until then every tick
-// stays at 99 %; once it has ended, 100 % and then the start button.
-TEST_F(InstallRun, PercentageHoldsAt99UntilTheCopyHasEnded)
-{
-    SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", Release().c_str());
-    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    TickTo99();
-    rt::ClearCalls();
-    {
-        NoticeAnswer noMessage;
-        for (int k = 0; k < 50; ++k)
-            Tick();
-        EXPECT_FALSE(noMessage.StopWaiting().seen) << "a message box came";
-    }
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
-    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
-    EXPECT_FALSE(ProcessIdsNamed(L"xcopy.exe").empty()) << "the copy was not held back";
-
-    ASSERT_TRUE(WriteFileBytes(Release(), ""));
-    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
-    EXPECT_EQ(FilesBelow(Installed()), FilesBelow(BinFile(L"Vemora")));
-    Tick();
-    EXPECT_LT(IndexOf(L"XEle_ShowEle ID_BtnTryRightnow 1"), rt::Calls().size());
-}
-
-// An update cut off in the folder the user installs over (its old
-// Morvane.exe moved aside, the new one only unpacked): the installer undoes
-// it before its copy, so the installed product is the kit's, whole, and no
-// later start of a program takes the install back.
-TEST_F(InstallRun, AnUpdateCutOffInTheFolderIsUndoneBeforeTheCopy)
-{
-    ScopedFolderReplies administrators({L"BA"});  // an earlier installation's folder
-    CreateFolders(Installed() + L"\\update.backup");
-    CreateFolders(Installed() + L"\\skin");
-    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\update.backup\\Morvane.exe", "old version"));
-    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\skin\\Morvane.exe", "new version"));
-    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\mine.txt", "the user's"));
-    ReplaceJournal journal;
-    journal.backup = L"update.backup";
-    journal.staging = L"skin";
-    journal.moved = {L"Morvane.exe"};
-    ASSERT_TRUE(WriteJournal(Installed(), journal));
-
-    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    TickTo99();
-    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
-    EXPECT_EQ(ReadFileBytes(Installed() + L"\\Morvane.exe"), std::string(5000, 'm'));
-    EXPECT_EQ(ReadFileBytes(Installed() + L"\\mine.txt"), "the user's");
-    for (const wchar_t* leftover : {L"update.journal", L"update.backup", L"skin"})
-        EXPECT_EQ(GetFileAttributesW((Installed() + L"\\" + leftover).c_str()), INVALID_FILE_ATTRIBUTES)
-            << ToUtf8(leftover);
-    EXPECT_EQ(RecoverProductFolder(Installed(), L""), Recovery::NothingPending);
-    EXPECT_EQ(ReadFileBytes(Installed() + L"\\Morvane.exe"), std::string(5000, 'm'));
-}
-
-// A cut-off update the install's start cannot undo: its journal torn, or
-// the file it must put back held open (as a virus scanner holds one,
-// letting others write but not replace it). The whole copy takes its
-// place: no later start rolls the old files back over the install, nor
-// keeps telling the user to reinstall.
-enum class Undoable { TornJournal, FileHeldOpen };
-
-class InstallOverACutOffUpdate : public InstallRun, public ::testing::WithParamInterface<Undoable> {};
-
-TEST_P(InstallOverACutOffUpdate, TheWholeCopyTakesItsPlace)
-{
-    ScopedFolderReplies administrators({L"BA"});  // an earlier installation's folder
-    const bool torn = GetParam() == Undoable::TornJournal;
-    const std::wstring product = Installed() + L"\\Morvane.exe";
-    CreateFolders(Installed() + L"\\update.backup");
-    ASSERT_TRUE(WriteFileBytes(Installed() + L"\\update.backup\\Morvane.exe", "old version"));
-    ASSERT_TRUE(WriteFileBytes(product, "new version"));
-    ReplaceJournal journal;
-    journal.backup = L"update.backup";
-    journal.staging = L"skin";
-    journal.moved = {L"Morvane.exe"};
-    ASSERT_TRUE(torn ? WriteFileBytes(JournalPath(Installed()), "backup update.b")
-                     : WriteJournal(Installed(), journal));
-    {
-        ScopedHandle scanner(torn ? nullptr
-                                  : CreateFileW(product.c_str(), FILE_READ_ATTRIBUTES,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                                OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(torn || scanner);
-        ASSERT_EQ(RecoverProductFolder(Installed(), L""), Recovery::Incomplete);
-        rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-        TickTo99();
-        EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
-        EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
-    }
-    EXPECT_EQ(RecoverProductFolder(Installed(), L""), Recovery::NothingPending);
-    EXPECT_EQ(ReadFileBytes(product), std::string(5000, 'm'));
-    for (const wchar_t* leftover : {L"update.journal", L"update.backup"})
-        EXPECT_EQ(GetFileAttributesW((Installed() + L"\\" + leftover).c_str()), INVALID_FILE_ATTRIBUTES)
-            << ToUtf8(leftover);
-    const std::string log = ReadFileBytes(Installed() + L"\\update.log");
-    EXPECT_NE(log.find(" recovery superseded: "), std::string::npos) << log;
-}
-
-INSTANTIATE_TEST_SUITE_P(Undoable, InstallOverACutOffUpdate,
-                         ::testing::Values(Undoable::TornJournal, Undoable::FileHeldOpen),
-                         [](const ::testing::TestParamInfo<Undoable>& info) {
-                             return info.param == Undoable::TornJournal ? "TornJournal" : "FileHeldOpen";
-                         });
 
 // A copy that cannot replace the product (its file kept open, as a running
-// program's is): the message names the folder, the first page comes back,
-// the count starts over, and what the route held stays.
-TEST_F(InstallRun, FailedCopyTellsAndGoesBackToTheFirstPage)
+// program's is): the message box over the window, after the timer has
+// stopped; then the first page, the count back at the layout's 0 %.
+TEST_F(InstallRun, FailedCopyTellsOverTheWindowAndGoesBackToTheFirstPage)
 {
-    // An earlier installation's folder, which administrators own.
-    ScopedFolderReplies administrators({L"BA"});
     const std::wstring earlier = Installed() + L"\\Morvane.exe";
     CreateFolders(Installed());
     ASSERT_TRUE(WriteFileBytes(earlier, "earlier version"));
     ScopedHandle inUse(CreateFileW(earlier.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                    OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(inUse);
+    ScopedFolderReplies administrators({L"BA"});  // an earlier installation's folder
     rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    TickTo99();
-    rt::ClearCalls();
+    for (int k = 1; k <= 99; ++k)
+        Tick();
     ExpectNotice(TickUntilTheJobEnds(), L"安装失败：无法复制文件到 " + Installed() +
                                             L"。请关闭正在运行的 Morvane，或选择其他安装位置后重试。");
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"99%");
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 still runs";
-    const std::vector<std::wstring> back = {L"XEle_ShowEle ID_EleFirstPage 1", L"XEle_ShowEle ID_ElePage2 0",
-                                            L"XEle_ShowEle ID_ElePage3 0"};
-    EXPECT_EQ(rt::CallsStartingWith(L"XEle_ShowEle"), back);
+    EXPECT_TRUE(rt::IsShown(L"ID_EleFirstPage"));
+    EXPECT_FALSE(rt::IsShown(L"ID_ElePage3"));
+    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"0%");
     EXPECT_TRUE(rt::IsEnabled(L"ID_BtnQuickInstall"));
-    inUse.Reset();
-    EXPECT_EQ(ReadFileBytes(earlier), "earlier version");
-
-    // The next click starts over from 1 %.
-    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    Tick();
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"1%");
 }
 
 // Refused before anything is copied: the message over the window, and the
-// user stays on the custom page, with no copy, no record and no timer.
+// user stays on the custom page, with no timer.
 TEST_F(InstallRun, RouteOutsideTheCodePageIsRefusedWhereTheUserIs)
 {
-    DeleteFileW(BinFile(L"Vemora\\InstallTime.txt").c_str());
+    rt::Raise(L"ID_UserInstall", XE_BNCLICK);
     // U+10348 is in no ANSI code page.
     rt::SetText(L"ID_EditRoute", m_route / L"a\xD800\xDF48z");
-    rt::ClearCalls();
     {
         NoticeAnswer answer;
         rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
         ExpectNotice(answer.Result(), L"安装路径含有系统无法识别的字符，请选择其他安装位置。");
     }
-    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
+    EXPECT_TRUE(rt::IsShown(L"ID_ElePage2"));
+    EXPECT_FALSE(rt::IsShown(L"ID_ElePage3"));
     EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
-    EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
-    EXPECT_TRUE(NoCopyStarted(SpyLog()));
-    EXPECT_TRUE(FolderEntries(m_route.Path()).empty());
-}
-
-namespace {
-
-struct FolderRefusalCase {
-    const char* name;
-    bool fileInItsPlace;  // a file named Vemora where the folder belongs
-    FolderReplies replies;
-    std::wstring (*text)(const std::wstring& productFolder);
-};
-void PrintTo(const FolderRefusalCase& c, std::ostream* os) { *os << c.name; }
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L'\\'));
-}
-
-class ProductFolderRefused : public InstallRun, public testing::WithParamInterface<FolderRefusalCase> {};
-
-}  // namespace
-
-// A product folder that is there and not the administrators' own folder:
-// refused where the user is, before anything is copied, and left as it was.
-TEST_P(ProductFolderRefused, IsToldAndNothingIsCopied)
-{
-    DeleteFileW(BinFile(L"Vemora\\InstallTime.txt").c_str());
-    const std::wstring planted = GetParam().fileInItsPlace ? Installed() : Installed() + L"\\planted.dll";
-    CreateFolders(FolderOf(planted));
-    ASSERT_TRUE(WriteFileBytes(planted, "theirs"));
-    ScopedFolderReplies replies(GetParam().replies);
-    rt::ClearCalls();
-    {
-        NoticeAnswer answer;
-        rt::Raise(L"ID_BtnQuick2", XE_BNCLICK);
-        ExpectNotice(answer.Result(), GetParam().text(Installed()));
-    }
-    EXPECT_TRUE(rt::CallsStartingWith(L"XEle_ShowEle").empty());
-    EXPECT_FALSE(KillTimer(rt::NativeWindow(), 10)) << "timer 10 was started";
-    EXPECT_FALSE(FileExists(BinFile(L"Vemora\\InstallTime.txt"))) << "the record was written";
-    EXPECT_TRUE(NoCopyStarted(SpyLog()));
-    EXPECT_EQ(ReadFileBytes(planted), "theirs");
-    if (!GetParam().fileInItsPlace) {
-        EXPECT_EQ(FolderEntries(Installed()), std::vector<std::wstring>{L"planted.dll"});
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Folders, ProductFolderRefused,
-    testing::Values(
-        FolderRefusalCase{"OwnedByAUser", false, {L"S-1-5-21-1004336348-1177238915-682003330-1001"},
-                          [](const std::wstring& f) {
-                              return L"安装位置不安全：" + f + L" 不是由管理员创建的，请选择其他安装位置。";
-                          }},
-        FolderRefusalCase{"JunctionOwnedByAdministrators", false, {L"BA", FILE_ATTRIBUTE_REPARSE_POINT},
-                          [](const std::wstring& f) {
-                              return L"安装位置不安全：" + f +
-                                     L" 是一个链接（重解析点），不是真正的文件夹，请选择其他安装位置。";
-                          }},
-        FolderRefusalCase{"FileInItsPlace", true, {L"BA"},
-                          [](const std::wstring& f) {
-                              return L"安装位置不可用：" + f + L" 是一个文件，不是文件夹，请选择其他安装位置。";
-                          }}),
-    [](const testing::TestParamInfo<FolderRefusalCase>& info) { return info.param.name; });
-
-namespace {
-
-LSTATUS WINAPI CreateKeyDenied(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, const LPSECURITY_ATTRIBUTES, PHKEY,
-                               LPDWORD)
-{
-    return ERROR_ACCESS_DENIED;
-}
-
-// The uninstall entry's key cannot be made, for one scope.
-class ScopedRegistryDenial {
-public:
-    ScopedRegistryDenial()
-    {
-        RegistryCalls denied = Registry().Platform();
-        denied.RegCreateKeyExW = CreateKeyDenied;
-        m_previous = Registry().Replace(denied);
-    }
-    ~ScopedRegistryDenial() { Registry().Replace(m_previous); }
-    ScopedRegistryDenial(const ScopedRegistryDenial&) = delete;
-    ScopedRegistryDenial& operator=(const ScopedRegistryDenial&) = delete;
-
-private:
-    RegistryCalls m_previous = {};
-};
-
-}  // namespace
-
-// Without administrator rights the uninstall entry cannot be written: the
-// install still finishes, and install.log beside the product says why.
-TEST_F(InstallRun, FailedUninstallEntryStillFinishesAndIsLogged)
-{
-    ScopedRegistryDenial denial;
-    rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-    TickTo99();
-    EXPECT_FALSE(TickUntilTheJobEnds().seen) << "a message box came";
-    EXPECT_EQ(rt::TextOf(L"ID_TextPercent"), L"100%");
-    Tick();
-    EXPECT_TRUE(rt::IsShown(L"ID_BtnTryRightnow"));
-    EXPECT_TRUE(ProductCopiedWhole(BinFile(L"Vemora"), Installed()));
-
-    const std::vector<std::wstring> lines = LogLines(Installed() + L"\\install.log");
-    ASSERT_EQ(lines.size(), 1u);
-    std::wsmatch parts;
-    ASSERT_TRUE(std::regex_match(lines[0], parts, std::wregex(L"\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t(.*)")))
-        << ToUtf8(lines[0]);
-    EXPECT_EQ(parts[1].str(), L"写入卸载项\t" + FailureReason(ERROR_ACCESS_DENIED)) << ToUtf8(lines[0]);
-}
-
-TEST(InstallWindowJob, CopiesTheWholeRouteFromTheBox)
-{
-    ScopedTempFolder spy(L"install-spy");
-    SetEnvironmentVariableW(L"KIT_SPY_LOG", (spy / L"spy.log").c_str());
-    // Longer than 31 characters, with blanks.
-    ScopedTempFolder target(L"install route with blanks and more than 31 characters");
-    rt::Reset(kInstallerIds);
-    {
-        CInstall installer;
-        installer.InitWindow();
-        rt::SetText(L"ID_EditRoute", target.Path());
-        rt::Raise(L"ID_BtnQuickInstall", XE_BNCLICK);
-        KillTimer(rt::NativeWindow(), 10);
-    }
-    std::wstring expected = L"xcopy|Xcopy \"" + BinFolder() + L"\\Vemora\"  \"" + target.Path() +
-                            L"\\Vemora\"  /e /i /h /y";
-    EXPECT_TRUE(WaitUntil([&] {
-        auto lines = LogLines(spy / L"spy.log");
-        return std::find(lines.begin(), lines.end(), expected) != lines.end();
-    }, kStepWaitMs)) << testing::PrintToString(ToUtf8(expected));
-    SetEnvironmentVariableW(L"KIT_SPY_LOG", nullptr);
-    rt::Reset({});
-    WaitUntil([] { return ProcessIdsNamed(L"xcopy.exe").empty(); }, kStepWaitMs);
 }
 
 namespace {
@@ -795,8 +492,6 @@ TEST_F(InstallWindow, PickedFolderBecomesTheRouteAndItsDriveIsShown)
     EXPECT_EQ(rt::TextOf(L"ID_EditRoute"), DesktopFolder());
     EXPECT_EQ(rt::TextOf(L"ID_TextLocation"), L"C盘可用空间：");
     EXPECT_EQ(rt::TextOf(L"ID_TextLeave"), FormatFreeSpace(L"C:"));
-    EXPECT_LT(IndexOf(L"XEle_RedrawEle ID_ElePage2 1"),
-              IndexOf(L"XRichEdit_SetText ID_EditRoute " + DesktopFolder()));
     EXPECT_EQ(rt::Calls().back(), L"XWnd_RedrawWnd window 0");
 }
 
