@@ -48,28 +48,31 @@ public:
     unsigned long calls = 0;
 };
 
+// From the window's start, which begins the download of the configured
+// address, to the transfer's end (the skin's load, a few milliseconds, is
+// counted in).
 double TimeUpdaterDownload(const std::wstring& url)
 {
-    XInitXCGUI(0);
-    CUpdateMain updater;
-    if (!ShowUpdaterWindow(updater)) {
-        std::fprintf(stderr, "download_bench: the updater's skin did not load: %ls\n",
-                     XC_GetLastLoadError());
+    if (!SetFirstDownload(url)) {
+        std::fprintf(stderr, "download_bench: tallmere.cnf could not be written\n");
         return -1;
     }
-    std::string address;
-    WideToAnsi(url, address);
+    XInitXCGUI(0);
+    CUpdateMain updater(GetProgramFolder());
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    updater.DownloadPackage(address);
+    updater.InitWindow();
     // The transfer runs beside the window; its end arrives as a message.
-    MSG message;
-    while (updater.m_transfer && GetMessageW(&message, nullptr, 0, 0) > 0)
-        DispatchMessageW(&message);
+    const bool ended = RunMessagesUntil([&] { return !updater.Flow().Downloading(); }, 600000);
     QueryPerformanceCounter(&end);
     // The toolkit's own way out, as the updater's frame takes it.
     XWnd_CloseWindow(g_hWindow);
     XExitXCGUI();
+    const std::wstring package = GetProgramFolderW() + L"\\update.zip";
+    if (!ended || GetFileAttributesW(package.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::fprintf(stderr, "download_bench: the download did not end whole\n");
+        return -1;
+    }
     return Seconds(start, end);
 }
 

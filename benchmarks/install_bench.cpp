@@ -1,6 +1,6 @@
 // Measures the updater's install step as update.exe runs it: the updater's
-// own window (mainSkin beside this program), "update.zip" beside it, and the
-// program's folder as the product folder. Times the click on "安装更新" to
+// own window (mainSkin beside this program), "update.zip" beside it (taken as
+// its first download), and the program's folder as the product folder. Times the click on "安装更新" to
 // the finish ("安装完成"), the install animation's timer running through the
 // message loop as in the updater: as a kit built with KIT_UPDATE_UNSIGNED=ON
 // runs it (no checks of the package), or with the bench's key pinned, every
@@ -19,7 +19,6 @@
 #include "frame/window_frame.h"
 #include "update/update_install.h"
 #include "update/update_key.h"
-#include "update/update_window.h"
 #include "updater_bench_window.h"
 
 #include <windows.h>
@@ -32,51 +31,37 @@
 
 namespace {
 
-// Runs the message loop until the step reaches the relaunch, or the time
-// runs out (a bench that cannot finish must not stall the run).
-bool RunUntilFinished(CUpdateMain& updater, DWORD timeoutMs)
-{
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (updater.m_strStep != "runnewvision") {
-        if (GetTickCount64() >= deadline)
-            return false;
-        MSG message;
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT) != WAIT_OBJECT_0)
-            continue;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
-}
-
-// With a key, the package is checked first as the updater checks it when
-// its download has ended, before the button takes clicks; that check is
-// timed on its own.
+// The package reaches the updater as its first download does, from a copy
+// beside it; with a key it is then checked as the updater checks it when a
+// download has ended, before the button takes clicks, and that check is
+// timed on its own. Then the click, to the finish.
 double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
 {
-    CoInitialize(nullptr);
-    XInitXCGUI(0);
-    CUpdateMain updater(key);
-    if (!ShowUpdaterWindow(updater)) {
-        std::fprintf(stderr, "install_bench: the updater's skin did not load\n");
+    const std::wstring folder = GetProgramFolderW();
+    if (!CopyFileW((folder + L"\\update.zip").c_str(), (folder + L"\\published.zip").c_str(), FALSE) ||
+        !SetFirstDownload(L"file:///" + folder + L"\\published.zip")) {
+        std::fprintf(stderr, "install_bench: the package could not be published beside the bench\n");
         return -1;
     }
-    updater.m_strAppDir = GetProgramFolder();
+    CoInitialize(nullptr);
+    XInitXCGUI(0);
+    CUpdateMain updater(GetProgramFolder(), key);
+    updater.InitWindow();
+    const UpdateFlow& flow = updater.Flow();
     LARGE_INTEGER start, end;
-    if (key) {
-        std::wstring folder;
-        AnsiToWide(updater.m_strAppDir, folder);
-        QueryPerformanceCounter(&start);
-        updater.m_install.CheckPackage(folder, *key);
-        QueryPerformanceCounter(&end);
+    bool finished = RunMessagesUntil([&] { return !flow.Downloading(); }, 600000);
+    QueryPerformanceCounter(&start);
+    finished = finished && RunMessagesUntil([&] { return !flow.Working(); }, 600000);
+    QueryPerformanceCounter(&end);
+    if (key)
         std::printf("RESULT download_end_check %.6f\n", Seconds(start, end));
-    }
+    finished = finished && flow.Step() == "download";
     BOOL handled = FALSE;
     QueryPerformanceCounter(&start);
-    updater.OnBtnInstallUpdate(&handled);
-    const bool finished = RunUntilFinished(updater, 600000);
+    if (finished) {
+        updater.OnBtnInstallUpdate(&handled);
+        finished = RunMessagesUntil([&] { return flow.Step() == "runnewvision"; }, 600000);
+    }
     QueryPerformanceCounter(&end);
     XWnd_CloseWindow(g_hWindow);
     XExitXCGUI();

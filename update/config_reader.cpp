@@ -1,8 +1,6 @@
 #include "config_reader.h"
 
-#include "common/program_folder.h"
 #include "common/scoped_handle.h"
-#include "update_window.h"
 
 #include <windows.h>
 
@@ -75,9 +73,4 @@ void ReadDownloadPath(const std::string& path, std::string& downloadPath)
     }
     if (!line.empty())
         TakeLine(line, downloadPath);  // a last line without line end
-}
-
-void CUpdateMain::ReadConfig()
-{
-    ReadDownloadPath(GetProgramFolder() + "//" + "tallmere.cnf", m_strDownloadPath);
 }

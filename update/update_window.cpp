@@ -1,38 +1,33 @@
-// Building the updater's window and its first download.
 #include "update_window.h"
 
-#include "common/program_folder.h"
-#include "common/text_conversion.h"
 #include "frame/window_frame.h"
-#include "update_log.h"
+
+#include <utility>
+
+namespace {
+
+constexpr UINT_PTR kInstallTimer = 1;
+constexpr UINT kInstallTimerPeriodMs = 200;
+
+}  // namespace
+
+CUpdateMain::CUpdateMain(std::string programFolder, std::optional<UpdatePublicKey> updateKey,
+                         UpdaterState state)
+    : m_programFolder(std::move(programFolder)),
+      m_flow(m_programFolder, updateKey, std::move(state), *this)
+{
+}
 
 void CUpdateMain::InitWindow()
 {
-    const std::string folder = GetProgramFolder();
-    std::wstring wideFolder;
-    AnsiToWide(folder, wideFolder);
-    if (m_updateKey)
-        AppendUpdateLog(wideFolder, "start", "signed packages only");
-    else
-        AppendUpdateLog(wideFolder, "start", "UNSIGNED",
-                        "built with KIT_UPDATE_UNSIGNED=1: any package installs");
-    if (!LoadSkinWindow(BuildSkinPaths(folder, "mainSkin", "Update.xml")))
+    if (!LoadSkinWindow(BuildSkinPaths(m_programFolder, "mainSkin", "Update.xml")))
         return;
     BindWindowMessages();
-    ReadConfig();
     InitElements();
-    // Shown already, the window may answer before the first transfer starts:
-    // a click then must not install whatever lies in the folder.
-    XEle_Enable(m_hBtnInstallUpdate, FALSE);
+    // Before the window shows: the button takes no click until the first
+    // transfer has ended, and what the transfer posts comes through the loop.
+    m_flow.Start();
     ShowProgramWindow(L"更新程序");
-    // A folder an earlier update left half-done, and that could not be put
-    // right, is not updated further; the next start tries again.
-    if (m_state.startRecovery == Recovery::Incomplete) {
-        ShowReplaceFailure(ReplaceOutcome::RestoreFailed);
-        return;
-    }
-    // Returns at once: the transfer runs beside the message loop.
-    DownloadPackage(m_strDownloadPath);
 }
 
 void CUpdateMain::BindWindowMessages()
@@ -56,4 +51,104 @@ void CUpdateMain::InitElements()
     m_hEleUpdateMain = FindElement(L"ID_EleUpdateMain");
     m_hBtnInstallUpdate = FindElement(L"ID_BtnInstallUpdate");
     KIT_BIND_ELE(m_hBtnInstallUpdate, XE_BNCLICK, &CUpdateMain::OnBtnInstallUpdate);
+}
+
+int CUpdateMain::OnBtnInstallUpdate(BOOL* pbHandled)
+{
+    m_flow.ButtonClicked();
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnProgress(WPARAM, LPARAM, BOOL* pbHandled)
+{
+    m_flow.Tick();
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnProgressBarChange(int position, BOOL* pbHandled)
+{
+    m_flow.BarChanged(position);
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnDownloadProgress(WPARAM position, LPARAM, BOOL* pbHandled)
+{
+    m_flow.DownloadProgressed(static_cast<int>(position));
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnDownloadEnded(WPARAM outcome, LPARAM code, BOOL* pbHandled)
+{
+    m_flow.DownloadEnded(static_cast<DownloadOutcome>(outcome), static_cast<HRESULT>(code));
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnPackageChecked(WPARAM, LPARAM, BOOL* pbHandled)
+{
+    m_flow.PackageChecked();
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnInstallStarted(WPARAM start, LPARAM, BOOL* pbHandled)
+{
+    m_flow.InstallStarted(static_cast<InstallStart>(start));
+    *pbHandled = TRUE;
+    return 0;
+}
+
+int CUpdateMain::OnInstallChecked(WPARAM outcome, LPARAM, BOOL* pbHandled)
+{
+    m_flow.InstallChecked(static_cast<ReplaceOutcome>(outcome));
+    *pbHandled = TRUE;
+    return 0;
+}
+
+void CUpdateMain::ShowTexts(const std::wstring& status, const std::wstring& button)
+{
+    XShapeText_SetText(m_hTextDownLoadShow, status.c_str());
+    XBtn_SetText(m_hBtnInstallUpdate, button.c_str());
+    XEle_RedrawEle(m_hEleUpdateMain, FALSE);
+}
+
+void CUpdateMain::ShowStatus(const std::wstring& status)
+{
+    XShapeText_SetText(m_hTextDownLoadShow, status.c_str());
+}
+
+void CUpdateMain::EnableButton(bool enabled)
+{
+    XEle_Enable(m_hBtnInstallUpdate, enabled);
+}
+
+// Setting the position raises the bar's change event (OnProgressBarChange).
+void CUpdateMain::ShowBar(int position)
+{
+    XProgBar_SetPos(m_hProgressBar, position);
+    XEle_RedrawEle(m_hProgressBar, FALSE);
+}
+
+void CUpdateMain::StartTicks()
+{
+    SetTimer(XWnd_GetHWND(g_hWindow), kInstallTimer, kInstallTimerPeriodMs, ForwardTimerTick);
+}
+
+void CUpdateMain::StopTicks()
+{
+    KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
+}
+
+HWND CUpdateMain::PostTarget()
+{
+    return XWnd_GetHWND(g_hWindow);
+}
+
+void CUpdateMain::Close()
+{
+    XWnd_CloseWindow(g_hWindow);
 }

@@ -20,5 +20,6 @@ int RunUpdater(std::optional<UpdatePublicKey> updateKey, DownloadLimits download
     if (!KitPartsPresent(L"更新程序", {{L"mainSkin\\Update.xml", false}}, L"请重新安装 Morvane。"))
         return 0;
     return RunProgram<CUpdateMain>(
-        updateKey, UpdaterState{start.recovery, &lock, std::move(replaceSeam), downloadLimits});
+        GetProgramFolder(), updateKey,
+        UpdaterState{start.recovery, &lock, std::move(replaceSeam), downloadLimits});
 }

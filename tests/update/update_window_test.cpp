@@ -1,10 +1,9 @@
-// The updater's window class on the recording toolkit: start-up order, the
-// texts of every step, the install animation, and the commands and processes
-// the steps start for real.
-#include "common/program_folder.h"
+// The updater's window class on the recording toolkit, in a program folder
+// of its own: its skin, bindings and start, and that its events reach the
+// flow (update_flow_test) and the flow's texts reach its elements. Also the
+// transfer's callback, its progress position and the copy's command line.
 #include "common/scoped_handle.h"
 #include "common/text_conversion.h"
-#include "common/uninstall_entry.h"
 #include "frame/window_frame.h"
 #include "child_process.h"
 #include "kit_fixture.h"
@@ -13,9 +12,8 @@
 #include "update/bind_status_callback.h"
 #include "update/posted_download_listener.h"
 #include "update/update_install.h"
-#include "update/update_key.h"
+#include "step_wait.h"
 #include "update/update_window.h"
-#include "update_package.h"
 
 #include <gtest/gtest.h>
 
@@ -37,31 +35,6 @@ std::string Ansi(const std::wstring& text)
     std::string ansi;
     EXPECT_TRUE(WideToAnsi(text, ansi));
     return ansi;
-}
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    EXPECT_TRUE(AnsiToWide(text, wide));
-    return wide;
-}
-
-// "<DisplayVersion> <EstimatedSize>" of the product's entry in the list of
-// installed programs.
-std::wstring ListedVersionAndSize()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                      &key) != ERROR_SUCCESS)
-        return L"<no entry>";
-    wchar_t version[64] = {};
-    DWORD versionBytes = sizeof version - sizeof(wchar_t), size = 0, sizeBytes = sizeof size;
-    RegQueryValueExW(key, L"DisplayVersion", nullptr, nullptr, reinterpret_cast<BYTE*>(version),
-                     &versionBytes);
-    RegQueryValueExW(key, L"EstimatedSize", nullptr, nullptr, reinterpret_cast<BYTE*>(&size),
-                     &sizeBytes);
-    RegCloseKey(key);
-    return std::wstring(version) + L" " + std::to_wstring(size);
 }
 
 // Runs the messages the download and the install's steps post until one
@@ -86,194 +59,101 @@ bool RunUntilTheButtonTakesClicks()
     }
 }
 
-// The updater with its elements looked up and bound, working in a product
-// folder of its own; xcopy reports its command lines to the spy log.
-class UpdaterSteps : public ::testing::Test {
+}  // namespace
+
+// The window in a program folder of its own, its elements as the layout
+// has them.
+class UpdaterWindowTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        // No release number an earlier test recorded decides this one.
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
-        rt::Reset(kUpdaterIds);
-        g_hWindow = XC_LoadLayout(L"Update.xml", nullptr);
-        m_updater.InitElements();
-        m_updater.BindWindowMessages();
-        m_updater.m_strAppDir = Ansi(m_product.Path());
-        ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane.exe"), m_product / L"Morvane.exe"));
-        ASSERT_TRUE(CopyFileTo(BinFile(L"record_command.exe"), m_product / L"record_command.exe"));
-        SetEnvironmentVariableW(L"KIT_SPY_LOG", m_spyLog.c_str());
-        SetEnvironmentVariableW(L"KIT_RECORD_FILE", m_delskinLog.c_str());
-    }
+    void SetUp() override { rt::Reset(kUpdaterIds); }
     void TearDown() override
     {
-        SetEnvironmentVariableW(L"KIT_SPY_LOG", nullptr);
-        SetEnvironmentVariableW(L"KIT_RECORD_FILE", nullptr);
-        StopProcessesNamed(L"Morvane.exe");
-        StopProcessesNamed(L"xcopy.exe");
         g_hWindow = nullptr;
         rt::Reset(kUpdaterIds);
     }
 
-    std::vector<std::wstring> ToolLines(const std::wstring& tool)
-    {
-        std::vector<std::wstring> lines;
-        for (const std::wstring& line : LogLines(m_spyLog)) {
-            if (line.compare(0, tool.size() + 1, tool + L"|") == 0)
-                lines.push_back(line);
-        }
-        return lines;
-    }
-    std::vector<std::wstring> XcopyLines() { return ToolLines(L"xcopy"); }
-    // A click on the button, and the end of the install step it starts.
-    bool ClickInstall() { return rt::Click(kButton) && RunUntilTheButtonTakesClicks(); }
-    HANDLE Copy() { return m_updater.m_install.CopyProcess(); }
-    // The copy is started by the click and kept by the updater until checked.
-    bool WaitForTheCopy(DWORD timeoutMs = kStepWaitMs)
-    {
-        return Copy() != nullptr && WaitForSingleObject(Copy(), timeoutMs) == WAIT_OBJECT_0;
-    }
-    // The tools' lines and the copy's state, for a copy that did not come.
-    std::string ToldOfTheCopy()
-    {
-        DWORD code = 0;
-        const bool known = Copy() != nullptr && GetExitCodeProcess(Copy(), &code);
-        std::string told = "copy " + (known ? (code == STILL_ACTIVE ? std::string("running")
-                                                                    : "ended " + std::to_string(code))
-                                            : std::string("none"));
-        for (const std::wstring& line : LogLines(m_spyLog))
-            told += "\n  " + Ansi(line);
-        return told;
-    }
-    // Each tick, and the copy's check that the last one may start.
-    void Tick(int times)
-    {
-        for (int i = 0; i < times; ++i) {
-            EXPECT_TRUE(rt::SendWindowMessage(kTimerTickMessage));
-            EXPECT_TRUE(RunUntilTheButtonTakesClicks());
-        }
-    }
-    // Installs the new version up to the end of its copy, then something
-    // else writes to one of its files before the check; the old Morvane.exe
-    // comes back.
-    std::string InstallWithASpoiltCopy()
-    {
-        const std::string v1 = ReadFileBytes(m_product / L"Morvane.exe");
-        EXPECT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-        EXPECT_TRUE(ClickInstall());
-        EXPECT_TRUE(WaitForTheCopy());
-        EXPECT_TRUE(WriteFileBytes(m_product / L"data\\notes.txt", "version 3\r\n"));
-        return v1;
-    }
-    // Clicks install with a copy that holds until the returned file is
-    // written; empty when the copy did not start.
-    std::wstring StartAHeldCopy()
-    {
-        const std::wstring release = m_logs / L"release";
-        if (!WriteFileBytes(m_product / L"update.zip", NewVersionPackage()))
-            return L"";
-        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", release.c_str());
-        EXPECT_TRUE(ClickInstall());
-        SetEnvironmentVariableW(L"KIT_XCOPY_RELEASE_FILE", nullptr);
-        return WaitUntil([&] { return !XcopyLines().empty(); }, kStepWaitMs) ? release : L"";
-    }
-    ScopedTempFolder m_product{L"product"};
-    ScopedTempFolder m_logs{L"logs"};
-    std::wstring m_spyLog = m_logs / L"spy.log";
-    std::wstring m_delskinLog = m_logs / L"delskin.log";  // record_command's lines
-    ReplaceSeam m_seam;  // a test's own, set before its click
-    CUpdateMain m_updater{std::nullopt,
-                          UpdaterState{Recovery::NothingPending, nullptr,
-                                       [this](ReplaceStep step) { return !m_seam || m_seam(step); }}};
+    ScopedTempFolder m_folder{L"updater window"};
 };
 
-}  // namespace
-
-TEST(UpdaterStart, FreshObjectStartsInTheDownloadStep)
+TEST_F(UpdaterWindowTest, LoadsItsSkinBindsAndShowsBeforeTheFirstDownloadEnds)
 {
-    CUpdateMain updater;
-    EXPECT_EQ(updater.m_strStep, "download");
-    EXPECT_EQ(updater.m_nInstallPos, 0);
-    EXPECT_EQ(updater.m_strDownloadPath, "");
-    EXPECT_EQ(updater.m_strAppDir, "");
-    EXPECT_EQ(updater.m_hProgressBar, nullptr);
-    EXPECT_EQ(updater.m_hTextDownLoadShow, nullptr);
-    EXPECT_EQ(updater.m_hBtnInstallUpdate, nullptr);
-    EXPECT_EQ(updater.m_hEleUpdateMain, nullptr);
-}
-
-TEST(UpdaterStart, InitWindowBuildsBindsAndShowsBeforeTheFirstDownload)
-{
-    rt::Reset(kUpdaterIds);
-    CUpdateMain updater;
+    CUpdateMain updater(Ansi(m_folder.Path()));
     updater.InitWindow();
-    // The download runs beside the window; its end comes as a message.
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    const std::wstring skin = Wide(GetProgramFolder()) + L"//mainSkin";
+    const std::wstring skin = m_folder.Path() + L"//mainSkin";
+    const std::vector<std::wstring>& calls = rt::Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], L"XC_LoadResource " + skin + L"\\resource.xml " + skin);
+    EXPECT_EQ(calls[1], L"XC_LoadLayout " + skin + L"\\Update.xml");
+    std::vector<std::wstring> bindings = rt::CallsStartingWith(L"XWnd_RegEventEx ");
+    for (const std::wstring& call : rt::CallsStartingWith(L"XEle_RegEventEx "))
+        bindings.push_back(call);
+    std::sort(bindings.begin(), bindings.end());
     const std::vector<std::wstring> expected = {
-        L"XC_LoadResource " + skin + L"\\resource.xml " + skin,
-        L"XC_LoadLayout " + skin + L"\\Update.xml",
+        L"XEle_RegEventEx ID_BtnInstallUpdate 34 &CUpdateMain::OnBtnInstallUpdate",
+        L"XEle_RegEventEx ID_ProgressBar 64 &CUpdateMain::OnProgressBarChange",
         L"XWnd_RegEventEx 2124 &CUpdateMain::OnProgress",
         L"XWnd_RegEventEx 2125 &CUpdateMain::OnDownloadProgress",
         L"XWnd_RegEventEx 2126 &CUpdateMain::OnDownloadEnded",
         L"XWnd_RegEventEx 2127 &CUpdateMain::OnInstallStarted",
         L"XWnd_RegEventEx 2128 &CUpdateMain::OnInstallChecked",
         L"XWnd_RegEventEx 2129 &CUpdateMain::OnPackageChecked",
-        L"XC_GetObjectByID ID_ProgressBar",
-        L"XEle_RegEventEx ID_ProgressBar 64 &CUpdateMain::OnProgressBarChange",
-        L"XProgBar_SetPos ID_ProgressBar 0",
-        L"XProgBar_SetSpaceTwo ID_ProgressBar 19 19",
-        L"XProgBar_SetRange ID_ProgressBar 100",
-        L"XC_GetObjectByID ID_TextDownLoadShow",
-        L"XC_GetObjectByID ID_EleUpdateMain",
-        L"XC_GetObjectByID ID_BtnInstallUpdate",
-        L"XEle_RegEventEx ID_BtnInstallUpdate 34 &CUpdateMain::OnBtnInstallUpdate",
-        L"XEle_Enable ID_BtnInstallUpdate 0",
-        L"XWnd_AdjustLayout window",
-        L"XWnd_AdjustLayoutObject window",
-        L"XWnd_ShowWindow window 5",
-        // The download, with the button taking no clicks while it runs. No
-        // configuration lies beside the test program, so it fails and
-        // changes nothing else.
-        L"XEle_Enable ID_BtnInstallUpdate 0",
-        L"XEle_Enable ID_BtnInstallUpdate 1",
     };
-    EXPECT_EQ(rt::Calls(), expected);
+    EXPECT_EQ(bindings, expected);
+    for (const wchar_t* setUp : {L"XProgBar_SetSpaceTwo ID_ProgressBar 19 19", L"XProgBar_SetRange ID_ProgressBar 100"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), setUp), calls.end()) << ToUtf8(setUp);
+    EXPECT_EQ(rt::PositionOf(kBar), 0);
+    // Shown with the button taking no clicks: the first transfer (no
+    // configuration in the folder, so it fails at once) has not been heard.
+    EXPECT_EQ(calls.back(), L"XWnd_ShowWindow window 5");
+    EXPECT_FALSE(rt::IsEnabled(kButton));
     wchar_t title[64] = {};
     GetWindowTextW(rt::NativeWindow(), title, 64);
     EXPECT_STREQ(title, L"更新程序");
-    EXPECT_EQ(updater.m_strAppDir, GetProgramFolder());
-    EXPECT_EQ(updater.m_strStep, "download");
-    g_hWindow = nullptr;
-    rt::Reset(kUpdaterIds);
+    // Its end comes as a message, through the window's loop.
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
+    EXPECT_NE(ReadFileBytes(m_folder / L"update.log").find(" download failed: "), std::string::npos)
+        << ReadFileBytes(m_folder / L"update.log");
 }
 
-TEST(UpdaterStart, LayoutThatDoesNotLoadStopsEverything)
+TEST_F(UpdaterWindowTest, LayoutThatDoesNotLoadStopsEverything)
 {
     rt::Reset(kUpdaterIds, false);
-    CUpdateMain updater;
+    CUpdateMain updater(Ansi(m_folder.Path()));
     updater.InitWindow();
     EXPECT_EQ(rt::Calls().size(), 2u);  // the resource and the layout
-    EXPECT_EQ(updater.m_strAppDir, "");           // nothing downloaded
-    g_hWindow = nullptr;
-    rt::Reset(kUpdaterIds);
+    EXPECT_TRUE(FolderEntries(m_folder.Path()).empty());  // nothing downloaded, nothing logged
 }
 
 // A product folder an earlier update left half-done, which the recovery at
 // start-up could not make whole, is not updated further: the window says to
 // install again, and no download starts (its end would enable the button).
-TEST(UpdaterStart, AFolderTheRecoveryCouldNotMakeWholeIsNotUpdated)
+TEST_F(UpdaterWindowTest, AFolderTheRecoveryCouldNotMakeWholeIsNotUpdated)
 {
-    rt::Reset(kUpdaterIds);
-    CUpdateMain updater(std::nullopt, UpdaterState{Recovery::Incomplete, nullptr, {}});
+    CUpdateMain updater(Ansi(m_folder.Path()), std::nullopt, UpdaterState{Recovery::Incomplete, nullptr, {}});
     updater.InitWindow();
     EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
     EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
     EXPECT_FALSE(rt::IsEnabled(kButton));
-    const std::vector<std::wstring> enables = rt::CallsStartingWith(L"XEle_Enable");
-    EXPECT_EQ(enables, std::vector<std::wstring>{L"XEle_Enable ID_BtnInstallUpdate 0"});
-    EXPECT_EQ(updater.m_strStep, "download");
-    g_hWindow = nullptr;
-    rt::Reset(kUpdaterIds);
+    EXPECT_EQ(rt::CallsStartingWith(L"XEle_Enable"), std::vector<std::wstring>{L"XEle_Enable ID_BtnInstallUpdate 0"});
+}
+
+// The bar's change event says the download is complete at 100 only; a
+// click reaches the flow, whose texts are redrawn after they are set.
+TEST_F(UpdaterWindowTest, TheBarsEventAndTheButtonReachTheFlow)
+{
+    CUpdateMain updater(Ansi(m_folder.Path()));
+    updater.InitWindow();
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
+    rt::Raise(kBar, XE_PROGRESSBAR_CHANGE, 99);
+    EXPECT_EQ(rt::TextOf(kStatus), L"");
+    rt::Raise(kBar, XE_PROGRESSBAR_CHANGE, 100);
+    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
+
+    EXPECT_TRUE(rt::Click(kButton));  // no package in the folder
+    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
+    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
+    EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
+    EXPECT_EQ(rt::Calls().back(), L"XEle_RedrawEle ID_EleUpdateMain 0");
 }
 
 TEST(ProgressPosition, IsTheTruncatedPercentNeverAbove100)
@@ -366,596 +246,3 @@ TEST(XcopyCommand, QuotesBothFoldersWithTwoBlanksBetweenThePieces)
               "Xcopy \"D:\\a b&c\\skin\"  \"D:\\a b&c\"  /e /i /h /y");
 }
 
-TEST_F(UpdaterSteps, ProgressChangeShowsDownloadCompleteOnlyAt100)
-{
-    BOOL handled = FALSE;
-    EXPECT_EQ(m_updater.OnProgressBarChange(99, &handled), 0);
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(rt::TextOf(kStatus), L"");
-    EXPECT_EQ(m_updater.OnProgressBarChange(100, &handled), 0);
-    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
-}
-
-TEST_F(UpdaterSteps, InstallWithoutPackageOffersANewDownload)
-{
-    EXPECT_TRUE(ClickInstall());
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(rt::Calls().back(), L"XEle_RedrawEle ID_EleUpdateMain 0");  // shown after the texts
-    EXPECT_TRUE(rt::IsEnabled(kButton));
-    EXPECT_EQ(Copy(), nullptr);
-}
-
-TEST_F(UpdaterSteps, CorruptedPackageIsNeverCopiedOverTheProduct)
-{
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", CorruptedPackage()));
-    std::string before = ReadFileBytes(m_product / L"Morvane.exe");
-    EXPECT_TRUE(ClickInstall());
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(m_updater.m_install.ArchiveResult(), ArcInflateFailed);
-    EXPECT_EQ(Copy(), nullptr);  // no copy was started
-    EXPECT_TRUE(LogLines(m_spyLog).empty());
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), before);
-}
-
-TEST_F(UpdaterSteps, InstallAnimationAndRelaunchOfTheNewVersion)
-{
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    // Listed among the installed programs, as the installer leaves it.
-    ASSERT_TRUE(WriteUninstallEntry(DescribeInstalledProduct(m_product.Path(), L"publisher")));
-    EXPECT_TRUE(ClickInstall());
-
-    // Unpacked into "skin", the product stopped, then exactly one Xcopy of
-    // the folder over the product.
-    EXPECT_EQ(ReadFileBytes(m_product / L"skin\\data\\notes.txt"), "version 2\r\n");
-    ASSERT_TRUE(WaitForTheCopy());
-    const std::wstring P = m_product.Path();
-    EXPECT_EQ(XcopyLines(), std::vector<std::wstring>{L"xcopy|Xcopy \"" + P + L"\\skin\"  \"" + P +
-                                                      L"\"  /e /i /h /y"});
-    EXPECT_TRUE(WaitUntil([&] { return ToolLines(L"taskkill").size() == 1; }, kStepWaitMs));
-    EXPECT_EQ(ToolLines(L"taskkill"),
-              std::vector<std::wstring>{L"taskkill|taskkill /f /t /im Morvane.exe"});
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
-    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
-    EXPECT_EQ(rt::PositionOf(kBar), 0);
-    EXPECT_EQ(m_updater.m_strStep, "download");
-
-    // +5 per tick: 100 on the 20th, the finish on the 21st.
-    Tick(19);
-    EXPECT_EQ(rt::PositionOf(kBar), 95);
-    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
-    Tick(1);
-    EXPECT_EQ(rt::PositionOf(kBar), 100);
-    EXPECT_EQ(rt::TextOf(kStatus), L"下载完成！");
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    Tick(1);
-    EXPECT_EQ(rt::PositionOf(kBar), 100);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
-    EXPECT_EQ(m_updater.m_strStep, "runnewvision");
-    EXPECT_EQ(m_updater.m_nInstallPos, 100);
-    // The list shows the new version and size.
-    EXPECT_EQ(ListedVersionAndSize(), L"2.0.0.0 " + std::to_wstring(FolderSizeKb(m_product.Path())));
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
-    // The checked copy leaves neither the staging folder nor a backup.
-    std::vector<std::wstring> entries = FolderEntries(P);
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::wstring>{L"Morvane.exe", L"data", L"delskin.bat",
-                                                   L"record_command.exe", L"update.log",
-                                                   L"update.zip"}));
-
-    // delskin.bat by its quoted full path (the bare name finds no file beside
-    // the test program), then the new version from the product folder.
-    EXPECT_TRUE(rt::Click(kButton));
-    EXPECT_EQ(rt::CallsStartingWith(L"XWnd_CloseWindow").size(), 1u);
-    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_product / L"Morvane.log").empty(); }, kStepWaitMs));
-    EXPECT_EQ(LogLines(m_product / L"Morvane.log"), std::vector<std::wstring>{L"version=2.0.0 args="});
-    EXPECT_TRUE(WaitUntil([&] { return !FileExists(m_product / L"update.zip"); }, kStepWaitMs));
-    ASSERT_TRUE(WaitUntil([&] { return !LogLines(m_delskinLog).empty(); }, kStepWaitMs));
-    const std::vector<std::wstring> runs = LogLines(m_delskinLog);
-    ASSERT_EQ(runs.size(), 1u);
-    const std::wstring quotedPath = L"\"" + P + L"\\delskin.bat\"";
-    EXPECT_EQ(runs[0].substr(runs[0].size() - quotedPath.size()), quotedPath);
-}
-
-TEST_F(UpdaterSteps, SecondClickDuringTheAnimationCopiesAgainAndEndsSooner)
-{
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    EXPECT_TRUE(ClickInstall());
-    Tick(10);
-    EXPECT_EQ(rt::PositionOf(kBar), 50);
-    ASSERT_TRUE(WaitForTheCopy());  // a click while it runs is not taken
-    EXPECT_TRUE(ClickInstall());
-    EXPECT_EQ(rt::PositionOf(kBar), 0);
-    ASSERT_TRUE(WaitUntil([&] { return XcopyLines().size() == 2; }, kStepWaitMs)) << ToldOfTheCopy();
-    Tick(1);
-    EXPECT_EQ(rt::PositionOf(kBar), 55);  // the counter goes on
-    Tick(9);
-    EXPECT_EQ(rt::PositionOf(kBar), 100);
-    ASSERT_TRUE(WaitForTheCopy());
-    Tick(1);
-    EXPECT_EQ(m_updater.m_strStep, "runnewvision");
-}
-
-// "delskin.bat" removes the folder Xcopy copies from: a copy that outlasts
-// the animation holds the bar at 100, and the new version is offered only
-// once the copy has ended.
-TEST_F(UpdaterSteps, ASlowCopyHoldsTheFinishUntilItEnds)
-{
-    const std::wstring release = StartAHeldCopy();
-    ASSERT_FALSE(release.empty());
-
-    Tick(25);
-    EXPECT_EQ(rt::PositionOf(kBar), 100);
-    EXPECT_EQ(m_updater.m_nInstallPos, 100);
-    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    ASSERT_NE(Copy(), nullptr);
-    EXPECT_EQ(WaitForSingleObject(Copy(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "the copy ended too soon to show anything";
-
-    ASSERT_TRUE(WriteFileBytes(release, ""));
-    ASSERT_TRUE(WaitForTheCopy());
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-    Tick(1);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(rt::TextOf(kButton), L"运行新版本");
-    EXPECT_EQ(m_updater.m_strStep, "runnewvision");
-}
-
-// The install's work runs beside the window's thread: while it is held at
-// its first file moved aside the click has returned, the window shows that
-// the install runs, and neither a click nor a tick does anything.
-TEST_F(UpdaterSteps, TheWindowGoesOnWhileTheInstallWorks)
-{
-    ScopedHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ASSERT_TRUE(reached && release);
-    m_seam = [&](ReplaceStep step) {
-        if (step == ReplaceStep::FileMovedAside) {
-            SetEvent(reached.Get());
-            WaitForSingleObject(release.Get(), kStepWaitMs);
-        }
-        return true;
-    };
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-    EXPECT_TRUE(rt::Click(kButton));
-    ASSERT_EQ(WaitForSingleObject(reached.Get(), kStepWaitMs), static_cast<DWORD>(WAIT_OBJECT_0));
-
-    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
-    EXPECT_EQ(rt::TextOf(kButton), L"安装更新中...");
-    EXPECT_FALSE(rt::IsEnabled(kButton));
-    const size_t calls = rt::Calls().size();
-    BOOL handled = FALSE;
-    m_updater.OnBtnInstallUpdate(&handled);  // one that came before the button was disabled
-    EXPECT_TRUE(rt::SendWindowMessage(kTimerTickMessage));
-    EXPECT_EQ(rt::Calls().size(), calls);
-    EXPECT_TRUE(XcopyLines().empty());
-
-    SetEvent(release.Get());
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    ASSERT_TRUE(WaitForTheCopy());
-    EXPECT_EQ(XcopyLines().size(), 1u);
-    Tick(21);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-}
-
-// A click while the copy runs is not taken, and returns without waiting
-// for the copy: the window's thread goes on answering.
-TEST_F(UpdaterSteps, AClickWhileTheCopyRunsIsNotTakenAndDoesNotWait)
-{
-    const std::wstring release = StartAHeldCopy();
-    ASSERT_FALSE(release.empty());
-    Tick(3);
-    const size_t calls = rt::Calls().size();
-
-    EXPECT_TRUE(rt::Click(kButton));
-    ASSERT_NE(Copy(), nullptr);
-    EXPECT_EQ(WaitForSingleObject(Copy(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
-        << "the click waited for the copy";
-    EXPECT_EQ(rt::Calls().size(), calls);
-    EXPECT_EQ(rt::PositionOf(kBar), 15);
-
-    ASSERT_TRUE(WriteFileBytes(release, ""));
-    ASSERT_TRUE(WaitForTheCopy());
-    Tick(18);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(XcopyLines().size(), 1u);
-}
-
-// A copy that is not whole once it has ended is undone: the failure texts,
-// the step stays "download", and the next click installs.
-TEST_F(UpdaterSteps, ACopyThatIsNotWholeIsUndoneAndTheNextClickInstalls)
-{
-    const std::string v1 = InstallWithASpoiltCopy();
-    Tick(21);
-    EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，已恢复原版本");
-    EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), v1);
-    EXPECT_FALSE(FolderExists(m_product / L"data"));
-    EXPECT_FALSE(FileExists(m_product / L"delskin.bat"));
-    EXPECT_FALSE(FolderExists(m_product / L"update.backup"));
-
-    // The new replace counts from 0 again: the bar neither jumps to 100 nor
-    // says "下载完成！" while its copy runs.
-    EXPECT_EQ(m_updater.m_nInstallPos, 0);
-    EXPECT_TRUE(ClickInstall());
-    ASSERT_TRUE(WaitForTheCopy());
-    EXPECT_EQ(rt::PositionOf(kBar), 0);
-    Tick(1);
-    EXPECT_EQ(rt::PositionOf(kBar), 5);
-    EXPECT_EQ(rt::TextOf(kStatus), L"正在安装更新....");
-    Tick(20);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(m_updater.m_strStep, "runnewvision");
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-}
-
-// When not even the old files can be put back, the user is told to install
-// again, and the backup, the only good copy, stays.
-TEST_F(UpdaterSteps, ARestoreThatCannotCompleteSaysSoAndKeepsTheBackup)
-{
-    const std::string v1 = InstallWithASpoiltCopy();
-    HANDLE held = CreateFileW((m_product / L"Morvane.exe").c_str(), GENERIC_READ, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    Tick(21);
-    CloseHandle(held);
-    EXPECT_EQ(rt::TextOf(kStatus), L"更新失败，请重新安装 Morvane");
-    EXPECT_EQ(rt::TextOf(kButton), L"重新安装");
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_EQ(ReadFileBytes(m_product / L"update.backup\\Morvane.exe"), v1);
-}
-
-// The relaunch starts delskin.bat twice, the two runs overlapping. After
-// each of 20 installs and relaunches nothing of the update's staging is
-// left, and the two runs removed nothing else.
-TEST_F(UpdaterSteps, TwentyInstallsAndRelaunchesLeaveNoStagingBehind)
-{
-    // The bare name finds the script through the current folder, as it does
-    // for the updater started from its own folder.
-    std::vector<wchar_t> previous(32768);
-    GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data());
-    ASSERT_TRUE(SetCurrentDirectoryW(m_product.Path().c_str()));
-    const std::vector<std::wstring> installed = {L"Morvane.exe", L"Morvane.log", L"data",
-                                                 L"delskin.bat", L"record_command.exe",
-                                                 L"update.log"};
-    for (size_t cycle = 0; cycle < 20; ++cycle) {
-        SCOPED_TRACE(cycle);
-        ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", NewVersionPackage()));
-        m_updater.m_strStep = "download";
-        EXPECT_TRUE(ClickInstall());
-        ASSERT_TRUE(WaitForTheCopy());
-        Tick(cycle == 0 ? 21 : 1);
-        ASSERT_EQ(m_updater.m_strStep, "runnewvision");
-        EXPECT_FALSE(FolderExists(m_product / L"skin"));
-
-        EXPECT_TRUE(rt::Click(kButton));
-        ASSERT_TRUE(WaitUntil([&] { return LogLines(m_delskinLog).size() == 2 * (cycle + 1); },
-                              kStepWaitMs));
-        ASSERT_TRUE(WaitUntil([] { return ProcessIdsNamed(L"cmd.exe").empty(); }, kStepWaitMs));
-        ASSERT_TRUE(WaitUntil([&] { return FileExists(m_product / L"Morvane.log"); }, kStepWaitMs));
-        std::vector<std::wstring> entries = FolderEntries(m_product.Path());
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, installed);
-    }
-    SetCurrentDirectoryW(previous.data());
-}
-
-TEST_F(UpdaterSteps, UnknownStepWordDoesNothing)
-{
-    for (const char* step : {"Download", "downloadZip", "", "runnewversion"}) {
-        m_updater.m_strStep = step;
-        size_t calls = rt::Calls().size();
-        EXPECT_TRUE(rt::Click(kButton));
-        EXPECT_EQ(rt::Calls().size(), calls) << step;
-        EXPECT_EQ(m_updater.m_strStep, step);
-    }
-}
-
-TEST_F(UpdaterSteps, DownloadShowsItsTextsOnlyWhenTheWholeFileArrived)
-{
-    // The download lands beside the running program, here the test's.
-    const std::wstring target = Wide(GetProgramFolder()) + L"\\update.zip";
-    DeleteFileW(target.c_str());
-    m_updater.m_strStep = "downloadzip";
-    m_updater.DownloadPackage("http://127.0.0.1:1/update.zip");  // nobody listens there
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_TRUE(rt::CallsStartingWith(L"XShapeText_SetText").empty());
-    EXPECT_TRUE(rt::CallsStartingWith(L"XBtn_SetText").empty());
-    m_updater.DownloadPackage("");
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(m_updater.m_strAppDir, GetProgramFolder());
-
-    const std::string package = NewVersionPackage();
-    const std::wstring source = m_logs / L"published.zip";
-    ASSERT_TRUE(WriteFileBytes(source, package));
-    std::string url = "file:///" + Ansi(source);
-    for (int run = 0; run < 2; ++run) {  // a second download overwrites the first
-        SCOPED_TRACE(run);
-        m_updater.m_strStep = "downloadzip";
-        m_updater.DownloadPackage(url);
-        ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-        EXPECT_EQ(ReadFileBytes(target), package);
-        EXPECT_EQ(m_updater.m_strStep, "download");
-        EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
-        EXPECT_EQ(rt::TextOf(kButton), L"安装更新");
-        EXPECT_EQ(rt::PositionOf(kBar), 100);
-        std::vector<std::wstring> texts = rt::CallsStartingWith(L"XShapeText_SetText");
-        ASSERT_GE(texts.size(), 2u);
-        EXPECT_EQ(texts[texts.size() - 2], L"XShapeText_SetText ID_TextDownLoadShow 下载完成！");
-        EXPECT_EQ(texts.back(), L"XShapeText_SetText ID_TextDownLoadShow 等待安装...");
-    }
-    DeleteFileW(target.c_str());
-}
-
-TEST_F(UpdaterSteps, ClicksWhileADownloadRunsAreNotTaken)
-{
-    const std::wstring target = Wide(GetProgramFolder()) + L"\\update.zip";
-    const std::wstring source = m_logs / L"published.zip";
-    ASSERT_TRUE(WriteFileBytes(source, NewVersionPackage()));
-    m_updater.m_strStep = "downloadzip";
-    m_updater.m_strDownloadPath = "file:///" + Ansi(source);
-    int clicksTaken = 0;
-    rt::OnPositionSet([&] {
-        EXPECT_FALSE(rt::IsEnabled(kButton));
-        clicksTaken += rt::Click(kButton);
-    });
-    // The click starts the download again; clicks during it start nothing.
-    EXPECT_TRUE(rt::Click(kButton));
-    EXPECT_FALSE(rt::IsEnabled(kButton));
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    rt::OnPositionSet(nullptr);
-    EXPECT_EQ(clicksTaken, 0);
-    EXPECT_TRUE(rt::IsEnabled(kButton));
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_EQ(rt::CallsStartingWith(L"XEle_Enable ID_BtnInstallUpdate").size(), 2u);
-    EXPECT_EQ(rt::CallsStartingWith(L"XShapeText_SetText ID_TextDownLoadShow 等待安装").size(), 1u);
-    DeleteFileW(target.c_str());
-}
-
-namespace {
-
-struct PackageInstall {
-    const char* what;
-    bool keyPinned;
-    const wchar_t* package;
-    uint32_t installedRelease;  // recorded in the entry before; 0: no entry
-};
-
-const PackageInstall kInstalls[] = {
-    {"UnsignedWithoutAKey", false, L"v2-unsigned.zip", 0},
-    // A signed package stays an ordinary zip for an updater without a key.
-    {"SignedWithoutAKey", false, L"v2.zip", 0},
-    {"SignedWithThePinnedKey", true, L"v2.zip", 0},
-    {"SignedWithThePinnedKeyOverAnOlderRelease", true, L"v2.zip", 1},
-    // The same release again is a repair.
-    {"SignedWithThePinnedKeyOverTheSameRelease", true, L"v2.zip", 2},
-};
-
-// The product listed among the installed programs with that release
-// number, as the installer or an earlier update left it.
-void ListInstalledRelease(const std::wstring& product, uint32_t release)
-{
-    UninstallEntry entry = DescribeInstalledProduct(product, L"publisher");
-    entry.release = release;
-    ASSERT_TRUE(WriteUninstallEntry(entry));
-}
-
-// Lines of the updater's log that tell of a refused install.
-std::vector<std::wstring> RefusalsLogged(const std::wstring& product)
-{
-    std::vector<std::wstring> refusals;
-    for (const std::wstring& line : LogLines(product + L"\\update.log")) {
-        if (line.find(L" install refused: ") != std::wstring::npos)
-            refusals.push_back(line.substr(line.find(L" install refused: ") + 18));
-    }
-    return refusals;
-}
-
-bool IsUpdateLog(const std::wstring& relative)
-{
-    return relative == L"update.log";
-}
-
-class PackageInstalls : public UpdaterSteps, public ::testing::WithParamInterface<PackageInstall> {};
-
-struct PackageRefusal {
-    const char* what;
-    const wchar_t* package;
-    std::function<void(std::string&)> change;
-    bool version2Installed;
-    uint32_t installedRelease;  // 0: the product is not listed
-    const wchar_t* reason;      // as the log gives it
-};
-
-const wchar_t kSignatureInvalid[] = L"signature invalid: changed on its way, or signed with another key";
-
-const PackageRefusal kRefusals[] = {
-    {"AByteFlippedInTheMiddle", L"v2.zip", [](std::string& zip) { zip[zip.size() / 2] ^= 0x01; },
-     false, 0, kSignatureInvalid},
-    {"AByteFlippedInTheSignature", L"v2.zip", [](std::string& zip) { zip.back() ^= 0x01; }, false, 0,
-     kSignatureInvalid},
-    {"SignedWithAnotherKey", L"v2-other-key.zip", nullptr, false, 0, kSignatureInvalid},
-    {"NotSigned", L"v2-unsigned.zip", nullptr, false, 0, L"signature missing"},
-    {"TheCommentRemoved", L"v2.zip",
-     [](std::string& zip) { zip = zip.substr(0, zip.size() - 122) + std::string(2, '\0'); }, false, 0,
-     L"signature missing"},
-    {"TheCommentReplacedByZipZ", L"v2-zip-z.zip", nullptr, false, 0, L"signature missing"},
-    {"TheFilesZippedAgainWithTheSignature", L"v2-rezipped.zip", nullptr, false, 0, kSignatureInvalid},
-    {"AnOlderVersionSignedWithThePinnedKey", L"v1.zip", nullptr, true, 0,
-     L"its Morvane.exe is older than the installed one"},
-    // A product file hides a zip64 directory of another delskin.bat.
-    {"AHiddenZip64DirectoryNearTheEnd", L"v2-hidden-zip64.zip", nullptr, false, 0, nullptr},
-    {"AnEntryBeyondItsManifest", L"v2-extra-entry.zip", nullptr, false, 0,
-     L"manifest: data\\extra.txt is not in it"},
-    {"AFileItsManifestListsMissing", L"v2-missing-file.zip", nullptr, false, 0,
-     L"manifest: data\\added.txt is missing"},
-    {"AFileOfOtherBytesOfTheListedSize", L"v2-other-bytes.zip", nullptr, false, 0,
-     L"manifest: data\\notes.txt differs"},
-    // Older signed packages replayed.
-    {"AnOlderReleaseWithoutMorvaneExe", L"v1-no-exe.zip", nullptr, true, 2,
-     L"release 1 is older than the installed 2"},
-    {"AnOlderReleaseWithTheSameMorvaneExeAndAnOlderLibrary", L"v1-old-library.zip", nullptr, true, 2,
-     L"release 1 is older than the installed 2"},
-};
-
-class PackageRefusals : public UpdaterSteps, public ::testing::WithParamInterface<PackageRefusal> {};
-
-}  // namespace
-
-TEST_P(PackageInstalls, InstallsTheNewVersion)
-{
-    const PackageInstall& c = GetParam();
-    if (c.keyPinned)
-        m_updater.m_updateKey = PinnedUpdateKey();
-    if (c.installedRelease != 0)
-        ListInstalledRelease(m_product.Path(), c.installedRelease);
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(c.package)));
-    EXPECT_TRUE(ClickInstall());
-    ASSERT_TRUE(WaitForTheCopy());
-    Tick(21);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-    EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-    EXPECT_EQ(ReadFileBytes(m_product / L"data\\added.txt"), "new in version 2\r\n");
-    // The manifest is the package's own, never the product's.
-    EXPECT_FALSE(FileExists(m_product / L"update.manifest"));
-    EXPECT_TRUE(RefusalsLogged(m_product.Path()).empty());
-    // The signed release number is recorded where the product is listed;
-    // an unsigned package's is not to be trusted.
-    if (c.installedRelease != 0) {
-        EXPECT_EQ(InstalledRelease(), c.keyPinned ? 2u : c.installedRelease);
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, PackageInstalls, ::testing::ValuesIn(kInstalls),
-                         [](const ::testing::TestParamInfo<PackageInstall>& info) {
-                             return std::string(info.param.what);
-                         });
-
-// With the key pinned, each of these fails as a broken package does, before
-// the product is stopped or anything is unpacked or copied.
-TEST_P(PackageRefusals, FailLikeABrokenPackageAndChangeNothing)
-{
-    ASSERT_TRUE(PinnedUpdateKey().has_value());
-    m_updater.m_updateKey = PinnedUpdateKey();
-    const PackageRefusal& c = GetParam();
-    if (c.version2Installed) {
-        ASSERT_TRUE(CopyFileTo(BinFile(L"Morvane_v2.exe"), m_product / L"Morvane.exe"));
-    }
-    if (c.installedRelease != 0)
-        ListInstalledRelease(m_product.Path(), c.installedRelease);
-    std::string package = SignedPackage(c.package);
-    if (c.change)
-        c.change(package);
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", package));
-    const std::vector<std::wstring> before = FolderState(m_product.Path(), IsUpdateLog);
-
-    EXPECT_TRUE(ClickInstall());
-    if (c.installedRelease != 0) {
-        EXPECT_EQ(InstalledRelease(), c.installedRelease);
-        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
-    }
-    const std::vector<std::wstring> refusals = RefusalsLogged(m_product.Path());
-    ASSERT_EQ(refusals.size(), 1u);
-    if (c.reason != nullptr)
-        EXPECT_EQ(refusals[0], c.reason);
-    else
-        EXPECT_EQ(refusals[0].find(L"package tail: a zip64 end record at offset "), 0u) << ToUtf8(refusals[0]);
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(rt::TextOf(kButton), L"下载安装包");
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(Copy(), nullptr);
-    EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
-    EXPECT_FALSE(FolderExists(m_product / L"skin"));
-    EXPECT_EQ(FolderState(m_product.Path(), IsUpdateLog), before);
-}
-
-INSTANTIATE_TEST_SUITE_P(Packages, PackageRefusals, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<PackageRefusal>& info) {
-                             return std::string(info.param.what);
-                         });
-
-// A signed download is checked as soon as it has arrived, and the button
-// takes clicks only then: from that check to the click's unpacking the
-// package is held open, so nothing can change or remove what was checked.
-TEST_F(UpdaterSteps, ASignedDownloadIsCheckedAndHeldBeforeTheButtonTakesClicks)
-{
-    m_updater.m_updateKey = PinnedUpdateKey();
-    const std::wstring target = Wide(GetProgramFolder()) + L"\\update.zip";
-    const std::wstring source = m_logs / L"published.zip";
-    ASSERT_TRUE(WriteFileBytes(source, SignedPackage(L"v2.zip")));
-    m_updater.m_strStep = "downloadzip";
-    m_updater.DownloadPackage("file:///" + Ansi(source));
-    ASSERT_TRUE(RunUntilTheButtonTakesClicks());
-    EXPECT_EQ(rt::TextOf(kStatus), L"等待安装...");
-    EXPECT_EQ(m_updater.m_strStep, "download");
-    EXPECT_FALSE(WriteFileBytes(target, SignedPackage(L"v2-other-bytes.zip")));
-    EXPECT_FALSE(DeleteFileW(target.c_str()));
-    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(source));
-    // A later check, here of a folder without a package, lets it go.
-    m_updater.m_install.CheckPackage(m_product.Path(), *m_updater.m_updateKey);
-    EXPECT_TRUE(DeleteFileW(target.c_str()));
-}
-
-// The package checked at its download's end installs at the click; one
-// whose release the installed product has meanwhile passed (an install from
-// the kit in between) is refused all the same.
-TEST_F(UpdaterSteps, APackageCheckedBeforeTheClickInstallsUnlessTheInstalledReleasePassedIt)
-{
-    m_updater.m_updateKey = PinnedUpdateKey();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(L"v2.zip")));
-    for (const uint32_t installedAtTheClick : {3u, 1u}) {
-        SCOPED_TRACE(installedAtTheClick);
-        ListInstalledRelease(m_product.Path(), 1);
-        m_updater.m_install.CheckPackage(m_product.Path(), *m_updater.m_updateKey);
-        ListInstalledRelease(m_product.Path(), installedAtTheClick);
-        EXPECT_TRUE(ClickInstall());
-        if (installedAtTheClick == 3) {
-            EXPECT_EQ(RefusalsLogged(m_product.Path()),
-                      std::vector<std::wstring>{L"release 2 is older than the installed 3"});
-            EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-            EXPECT_EQ(Copy(), nullptr);
-            m_updater.m_strStep = "download";
-            continue;
-        }
-        ASSERT_TRUE(WaitForTheCopy());
-        Tick(21);
-        EXPECT_EQ(rt::TextOf(kStatus), L"安装完成");
-        EXPECT_EQ(ReadFileBytes(m_product / L"Morvane.exe"), ReadFileBytes(BinFile(L"Morvane_v2.exe")));
-    }
-    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
-}
-
-// A file held open in "skin" keeps the staging folder from being emptied:
-// the install is refused before anything is unpacked around it, and nothing
-// of it reaches the product.
-TEST_F(UpdaterSteps, AStagingFolderThatCannotBeEmptiedRefusesTheInstall)
-{
-    m_updater.m_updateKey = PinnedUpdateKey();
-    ASSERT_TRUE(WriteFileBytes(m_product / L"update.zip", SignedPackage(L"v2.zip")));
-    CreateFolders(m_product / L"skin\\data");
-    ASSERT_TRUE(WriteFileBytes(m_product / L"skin\\data\\leftover.txt", "from a refused package"));
-    const std::vector<std::wstring> before = FolderState(m_product.Path(), IsUpdateLog);
-    {
-        ScopedHandle held(CreateFileW((m_product / L"skin\\data\\leftover.txt").c_str(), GENERIC_READ,
-                                      0, nullptr, OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(held);
-        EXPECT_TRUE(ClickInstall());
-    }
-    EXPECT_EQ(rt::TextOf(kStatus), L"安装包加载失败，请重新下载....");
-    EXPECT_EQ(m_updater.m_strStep, "downloadzip");
-    EXPECT_EQ(Copy(), nullptr);
-    EXPECT_TRUE(LogLines(m_spyLog).empty());  // neither stopped nor copied
-    EXPECT_EQ(RefusalsLogged(m_product.Path()),
-              std::vector<std::wstring>{L"staging folder in use: data\\leftover.txt"});
-    EXPECT_EQ(FolderState(m_product.Path(), IsUpdateLog), before);
-}
