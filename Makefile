@@ -20,8 +20,9 @@ setup:
 build: setup
 	bash scripts/build.sh $(BUILD)
 
+# Two tests at a time; those that share Wine's machine take turns (tests/CMakeLists.txt).
 test: build
-	bash scripts/run-tests.sh $(BUILD) -LE hostile
+	bash scripts/run-tests.sh $(BUILD) -LE hostile -j2
 
 # What ships, and what make run needs to start it under Wine: no test
 # program is built for these.
