@@ -39,3 +39,13 @@ void CALLBACK ForwardTimerTick(HWND, UINT, UINT_PTR, DWORD)
 {
     SendMessageW(XWnd_GetHWND(g_hWindow), kTimerTickMessage, 0, 0);
 }
+
+void StartTimerTicks(UINT_PTR timerId, UINT periodMs)
+{
+    SetTimer(XWnd_GetHWND(g_hWindow), timerId, periodMs, ForwardTimerTick);
+}
+
+void StopTimerTicks(UINT_PTR timerId)
+{
+    KillTimer(XWnd_GetHWND(g_hWindow), timerId);
+}

@@ -36,6 +36,11 @@ void ShowProgramWindow(const wchar_t* title);
 // handler runs before the tick returns.
 void CALLBACK ForwardTimerTick(HWND window, UINT message, UINT_PTR timerId, DWORD time);
 
+// The window's timer timerId, ticking through ForwardTimerTick every periodMs
+// until stopped.
+void StartTimerTicks(UINT_PTR timerId, UINT periodMs);
+void StopTimerTicks(UINT_PTR timerId);
+
 // Binding: create the binder, ask the toolkit, register or destroy it.
 template <class T, class Fn>
 void BindElementEvent(HELE element, int eventCode, T* target, Fn handler, const char* name)

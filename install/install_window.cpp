@@ -157,12 +157,12 @@ void CInstall::ShowStartButton()
 
 void CInstall::StartTicks()
 {
-    SetTimer(XWnd_GetHWND(g_hWindow), kPercentTimer, kPercentPeriodMs, ForwardTimerTick);
+    StartTimerTicks(kPercentTimer, kPercentPeriodMs);
 }
 
 void CInstall::StopTicks()
 {
-    KillTimer(XWnd_GetHWND(g_hWindow), kPercentTimer);
+    StopTimerTicks(kPercentTimer);
 }
 
 // Over the installer's window, which stays disabled until OK; before the

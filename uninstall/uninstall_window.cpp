@@ -118,12 +118,12 @@ void CMainDlg::ShowProgress(int position)
 
 void CMainDlg::StartTicks()
 {
-    SetTimer(XWnd_GetHWND(g_hWindow), kProgressTimer, kProgressPeriodMs, ForwardTimerTick);
+    StartTimerTicks(kProgressTimer, kProgressPeriodMs);
 }
 
 void CMainDlg::StopTicks()
 {
-    KillTimer(XWnd_GetHWND(g_hWindow), kProgressTimer);
+    StopTimerTicks(kProgressTimer);
 }
 
 void CMainDlg::Close()

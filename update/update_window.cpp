@@ -135,12 +135,12 @@ void CUpdateMain::ShowBar(int position)
 
 void CUpdateMain::StartTicks()
 {
-    SetTimer(XWnd_GetHWND(g_hWindow), kInstallTimer, kInstallTimerPeriodMs, ForwardTimerTick);
+    StartTimerTicks(kInstallTimer, kInstallTimerPeriodMs);
 }
 
 void CUpdateMain::StopTicks()
 {
-    KillTimer(XWnd_GetHWND(g_hWindow), kInstallTimer);
+    StopTimerTicks(kInstallTimer);
 }
 
 HWND CUpdateMain::PostTarget()

@@ -56,13 +56,6 @@ public:
     void Close() override { closed = true; }
 };
 
-std::string Ansi(const std::wstring& wide)
-{
-    std::string ansi;
-    WideToAnsi(wide, ansi);
-    return ansi;
-}
-
 // None runs now, and none logged its start: a copy logs before it ends.
 bool NoCopyStarted(const std::wstring& spyLog)
 {
@@ -81,11 +74,7 @@ class InstallFlowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        CreateFolders(m_kit / L"Vemora\\data");
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\Morvane.exe", std::string(5000, 'm')));
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\data\\tallmere.cnf", "download_path x\r\n"));
-        CreateFolders(m_kit / L"Install");
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Install\\setup.bat", "@echo off\r\n"));
+        ASSERT_TRUE(LayOutSmallKit(m_kit.Path()));
         SetEnvironmentVariableW(L"KIT_SPY_LOG", SpyLog().c_str());
         m_view.route = m_route.Path();
     }

@@ -53,13 +53,6 @@ void Tick()
     ForwardTimerTick(nullptr, WM_TIMER, 10, 0);
 }
 
-std::string Ansi(const std::wstring& wide)
-{
-    std::string ansi;
-    WideToAnsi(wide, ansi);
-    return ansi;
-}
-
 class InstallWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -267,11 +260,7 @@ class InstallRun : public InstallWindow {
 protected:
     void SetUp() override
     {
-        CreateFolders(m_kit / L"Vemora\\data");
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\Morvane.exe", std::string(5000, 'm')));
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Vemora\\data\\tallmere.cnf", "download_path x\r\n"));
-        CreateFolders(m_kit / L"Install");
-        ASSERT_TRUE(WriteFileBytes(m_kit / L"Install\\setup.bat", "@echo off\r\n"));
+        ASSERT_TRUE(LayOutSmallKit(m_kit.Path()));
         SetEnvironmentVariableW(L"KIT_SPY_LOG", (m_logs / L"spy.log").c_str());
         InstallWindow::SetUp();
         rt::SetText(L"ID_EditRoute", m_route.Path());

@@ -18,6 +18,15 @@ std::wstring BuiltKitFolder()
     return bin.substr(0, bin.find_last_of(L'\\')) + L"\\kit";
 }
 
+bool LayOutSmallKit(const std::wstring& root)
+{
+    CreateFolders(root + L"\\Vemora\\data");
+    CreateFolders(root + L"\\Install");
+    return WriteFileBytes(root + L"\\Vemora\\Morvane.exe", std::string(5000, 'm')) &&
+           WriteFileBytes(root + L"\\Vemora\\data\\tallmere.cnf", "download_path x\r\n") &&
+           WriteFileBytes(root + L"\\Install\\setup.bat", "@echo off\r\n");
+}
+
 void CopyTree(const std::wstring& from, const std::wstring& to)
 {
     CreateDirectoryW(to.c_str(), nullptr);

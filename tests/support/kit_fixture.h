@@ -20,6 +20,10 @@ private:
 };
 
 std::wstring BuiltKitFolder();  // build/kit, assembled by the build
+// The least an installer needs in its folder: a product folder
+// (Vemora\Morvane.exe, 5000 bytes of 'm', and Vemora\data\tallmere.cnf) and
+// the setup script Install\setup.bat; false when a file could not be written.
+bool LayOutSmallKit(const std::wstring& root);
 void CopyTree(const std::wstring& from, const std::wstring& to);
 
 // Every file below a folder, as paths relative to it ("a\b.txt"), sorted.

@@ -1,6 +1,7 @@
 #include "test_files.h"
 
 #include "common/scoped_handle.h"
+#include "common/text_conversion.h"
 
 #include <vector>
 
@@ -125,6 +126,13 @@ std::wstring BinFolder()
 std::wstring BinFile(const std::wstring& name)
 {
     return BinFolder() + L"\\" + name;
+}
+
+std::string Ansi(const std::wstring& text)
+{
+    std::string ansi;
+    WideToAnsi(text, ansi);
+    return ansi;
 }
 
 std::string ToUtf8(const std::wstring& text)

@@ -40,4 +40,7 @@ std::wstring BinFolder();
 std::wstring BinFile(const std::wstring& name);
 
 std::string ToUtf8(const std::wstring& text);
+// In the ANSI code page, as the programs name their folders; characters it
+// lacks come out as its default character.
+std::string Ansi(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);

@@ -40,13 +40,6 @@ public:
     void Close() override { shown.push_back(L"close after " + std::to_wstring(PostedForms().size()) + L" post(s)"); }
 };
 
-std::string Ansi(const std::wstring& wide)
-{
-    std::string ansi;
-    WideToAnsi(wide, ansi);
-    return ansi;
-}
-
 class UninstallFlowTest : public testing::Test {
 protected:
     void SetUp() override

@@ -39,13 +39,6 @@ void ResetToTheLayout(bool layoutLoads = true)
     recorder::SetShown(L"ID_EleUninstallPage3", false);
 }
 
-std::string Ansi(const std::wstring& wide)
-{
-    std::string ansi;
-    WideToAnsi(wide, ansi);
-    return ansi;
-}
-
 std::wstring NativeTitle()
 {
     wchar_t title[64] = {};

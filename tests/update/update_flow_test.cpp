@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string Ansi(const std::wstring& text)
-{
-    std::string ansi;
-    EXPECT_TRUE(WideToAnsi(text, ansi));
-    return ansi;
-}
-
 // "<DisplayVersion> <EstimatedSize>" of the product's entry in the list of
 // installed programs.
 std::wstring ListedVersionAndSize()

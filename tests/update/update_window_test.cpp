@@ -30,13 +30,6 @@ const wchar_t kBar[] = L"ID_ProgressBar";
 const wchar_t kStatus[] = L"ID_TextDownLoadShow";
 const wchar_t kButton[] = L"ID_BtnInstallUpdate";
 
-std::string Ansi(const std::wstring& text)
-{
-    std::string ansi;
-    EXPECT_TRUE(WideToAnsi(text, ansi));
-    return ansi;
-}
-
 // Runs the messages the download and the install's steps post until one
 // has posted its end and the button takes clicks again; false when that
 // did not come within the watchdog. The install animation's timer is left
