@@ -1,5 +1,7 @@
 #include "install_time.h"
 
+#include "scoped_handle.h"
+
 #include <share.h>
 
 #include <cctype>
@@ -79,13 +81,14 @@ bool ReadLine(FILE* file, char (&line)[kLineBuffer])
 
 bool WriteInstallTimeFile(const std::string& path, int32_t seconds)
 {
-    FILE* file = _fsopen(path.c_str(), "w", _SH_DENYNO);
-    if (file == nullptr)
+    ScopedFile file(_fsopen(path.c_str(), "w", _SH_DENYNO));
+    if (!file)
         return false;
     // Text mode turns the line break into CR LF.
-    bool written = std::fprintf(file, "installtime %d\n", static_cast<int>(seconds)) > 0;
-    written = std::fflush(file) == 0 && written;
-    return std::fclose(file) == 0 && written;
+    bool written = std::fprintf(file.get(), "installtime %d\n", static_cast<int>(seconds)) > 0;
+    written = std::fflush(file.get()) == 0 && written;
+    // Closed here, where a write the close completes can still fail.
+    return std::fclose(file.release()) == 0 && written;
 }
 
 void WriteInstallTime(const std::string& programFolder)
@@ -98,12 +101,11 @@ void WriteInstallTime(const std::string& programFolder)
 
 void ReadInstallTimeFile(const std::string& path, int32_t& target)
 {
-    FILE* file = _fsopen(path.c_str(), "r", _SH_DENYNO);
-    if (file == nullptr)
+    ScopedFile file(_fsopen(path.c_str(), "r", _SH_DENYNO));
+    if (!file)
         return;
     char line[kLineBuffer];
-    while (ReadLine(file, line))
+    while (ReadLine(file.get(), line))
         ExamineLine(line, target);
-    std::fclose(file);
 }
 

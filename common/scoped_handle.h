@@ -3,6 +3,8 @@
 // move-only, and can hand the handle on (Release) or take a new one (Reset).
 #include <windows.h>
 
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 template <typename Traits>
@@ -75,3 +77,10 @@ using ScopedHandle = UniqueHandle<KernelHandleTraits>;  // process, thread, file
 using ScopedFindHandle = UniqueHandle<FindHandleTraits>;
 using ScopedRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using ScopedLocalMemory = UniqueHandle<LocalMemoryTraits>;
+
+// A C stream; a writer that must know whether the close succeeded closes
+// file.release() itself.
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using ScopedFile = std::unique_ptr<FILE, FileCloser>;

@@ -8,17 +8,20 @@
 // desktop its own child, writes the file it is given once the desktop is up,
 // and stays until the session's wineserver is stopped.
 //   session_keeper <ready file>
+#include "common/scoped_handle.h"
+
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv)
 {
     if (argc != 2 || GetDesktopWindow() == nullptr)
         return 1;
-    HANDLE ready = CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (ready == INVALID_HANDLE_VALUE)
-        return 1;
-    CloseHandle(ready);
+    {
+        ScopedHandle ready(CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!ready)
+            return 1;
+    }
     Sleep(INFINITE);
     return 0;
 }
