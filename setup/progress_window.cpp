@@ -1,5 +1,7 @@
 #include "progress_window.h"
 
+#include "common/screen_dc.h"
+
 #include <string>
 
 namespace {
@@ -14,15 +16,6 @@ constexpr int kBarHeight = 16;
 int Scaled(int pixels, int dpi)
 {
     return MulDiv(pixels, dpi, 96);
-}
-
-int ScreenDpi()
-{
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr)
-        ReleaseDC(nullptr, screen);
-    return dpi;
 }
 
 // The window answers while the unpacking runs on the same thread: the
@@ -115,8 +108,8 @@ bool ProgressWindow::Create()
 
 void ProgressWindow::Paint(HWND window) const
 {
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    const ScopedPaint paint(window);
+    const HDC dc = paint.Dc();
     const int dpi = ScreenDpi();
     RECT bar = {Scaled(kMargin, dpi), Scaled(kMargin + kTextHeight + 12, dpi), Scaled(kWidth - kMargin, dpi),
                 Scaled(kMargin + kTextHeight + 12 + kBarHeight, dpi)};
@@ -125,7 +118,6 @@ void ProgressWindow::Paint(HWND window) const
     InflateRect(&filled, -1, -1);
     filled.right = filled.left + (filled.right - filled.left) * m_percent / 100;
     FillRect(dc, &filled, GetSysColorBrush(COLOR_HIGHLIGHT));
-    EndPaint(window, &paint);
 }
 
 LRESULT CALLBACK ProgressWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

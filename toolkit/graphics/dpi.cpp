@@ -1,14 +1,12 @@
 #include "graphics/dpi.h"
 
+#include "common/screen_dc.h"
+
 namespace kit {
 
 DpiScale DpiScale::System()
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr)
-        ReleaseDC(nullptr, screen);
-    return DpiScale(dpi);
+    return DpiScale(ScreenDpi());
 }
 
 }  // namespace kit
