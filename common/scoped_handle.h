@@ -73,10 +73,31 @@ struct LocalMemoryTraits {
     static void Close(Handle h) { LocalFree(h); }
 };
 
+// GDI objects (brushes, fonts, bitmaps, regions). One still selected into a
+// DC is not deleted: the DC's own object goes back in first.
+template <typename Object>
+struct GdiObjectTraits {
+    using Handle = Object;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { DeleteObject(h); }
+};
+
+// A DC made by CreateCompatibleDC (one from GetDC goes back by ReleaseDC).
+struct MemoryDcTraits {
+    using Handle = HDC;
+    static Handle Invalid() { return nullptr; }
+    static bool IsValid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { DeleteDC(h); }
+};
+
 using ScopedHandle = UniqueHandle<KernelHandleTraits>;  // process, thread, file
 using ScopedFindHandle = UniqueHandle<FindHandleTraits>;
 using ScopedRegistryKey = UniqueHandle<RegistryKeyTraits>;
 using ScopedLocalMemory = UniqueHandle<LocalMemoryTraits>;
+template <typename Object>
+using ScopedGdiObject = UniqueHandle<GdiObjectTraits<Object>>;  // HBRUSH, HFONT, HBITMAP, HRGN
+using ScopedMemoryDc = UniqueHandle<MemoryDcTraits>;
 
 // A C stream; a writer that must know whether the close succeeded closes
 // file.release() itself.

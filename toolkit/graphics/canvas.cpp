@@ -49,45 +49,19 @@ float SegmentDistance(float px, float py, float x0, float y0, float x1, float y1
 
 }  // namespace
 
-Canvas::Canvas() { m_dc = CreateCompatibleDC(nullptr); }
-
-Canvas::~Canvas()
-{
-    if (m_oldBitmap != nullptr)
-        SelectObject(m_dc, m_oldBitmap);
-    if (m_bitmap != nullptr)
-        DeleteObject(m_bitmap);
-    if (m_dc != nullptr)
-        DeleteDC(m_dc);
-}
-
 bool Canvas::Resize(int width, int height)
 {
-    if (m_dc == nullptr || width <= 0 || height <= 0)
+    if (Dc() == nullptr || width <= 0 || height <= 0)
         return false;
-    if (width == m_width && height == m_height && m_bitmap != nullptr)
+    if (width == m_width && height == m_height && m_pixels != nullptr)
         return true;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down rows
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr)
+    std::uint32_t* pixels = m_surface.SelectNewDib(width, height);
+    if (pixels == nullptr)
         return false;
-    HGDIOBJ previous = SelectObject(m_dc, bitmap);
-    if (m_bitmap != nullptr)
-        DeleteObject(m_bitmap);
-    else
-        m_oldBitmap = previous;
-    m_bitmap = bitmap;
-    m_pixels = static_cast<std::uint32_t*>(bits);
+    m_pixels = pixels;
     m_width = width;
     m_height = height;
-    SetBkMode(m_dc, TRANSPARENT);
+    SetBkMode(Dc(), TRANSPARENT);
     SetClip({0, 0, width, height});
     return true;
 }
@@ -192,41 +166,40 @@ void Canvas::DrawLine(float x0, float y0, float x1, float y1, float width, Color
 void Canvas::SelectClipFor(const RECT& rect)
 {
     const RECT c = Clipped(rect);
-    HRGN region = CreateRectRgnIndirect(&c);
-    SelectClipRgn(m_dc, region);
-    DeleteObject(region);
+    const ScopedGdiObject<HRGN> region(CreateRectRgnIndirect(&c));
+    SelectClipRgn(Dc(), region.Get());  // the DC keeps a copy
 }
 
 void Canvas::DrawText(const std::wstring& text, const RECT& rect, HFONT font, Color color,
                       UINT format)
 {
-    if (text.empty() || color.IsNone() || m_dc == nullptr)
+    if (text.empty() || color.IsNone() || Dc() == nullptr)
         return;
     SelectClipFor(rect);
-    HGDIOBJ oldFont = SelectObject(m_dc, font);
-    SetTextColor(m_dc, color.ToColorRef());
+    HGDIOBJ oldFont = SelectObject(Dc(), font);
+    SetTextColor(Dc(), color.ToColorRef());
     RECT box = rect;
-    ::DrawTextW(m_dc, text.c_str(), static_cast<int>(text.size()), &box, format);
-    SelectObject(m_dc, oldFont);
-    SelectClipRgn(m_dc, nullptr);
+    ::DrawTextW(Dc(), text.c_str(), static_cast<int>(text.size()), &box, format);
+    SelectObject(Dc(), oldFont);
+    SelectClipRgn(Dc(), nullptr);
     GdiFlush();  // the pixels are touched directly next
 }
 
 void Canvas::DrawImage(HDC imageDc, int imageWidth, int imageHeight, const RECT& target)
 {
-    if (imageDc == nullptr || m_dc == nullptr)
+    if (imageDc == nullptr || Dc() == nullptr)
         return;
     SelectClipFor(target);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    GdiAlphaBlend(m_dc, target.left, target.top, target.right - target.left,
+    GdiAlphaBlend(Dc(), target.left, target.top, target.right - target.left,
                   target.bottom - target.top, imageDc, 0, 0, imageWidth, imageHeight, blend);
-    SelectClipRgn(m_dc, nullptr);
+    SelectClipRgn(Dc(), nullptr);
     GdiFlush();
 }
 
 void Canvas::Present(HDC target, const RECT& area) const
 {
-    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, m_dc,
+    BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, Dc(),
            area.left, area.top, SRCCOPY);
 }
 

@@ -3,6 +3,7 @@
 // screen in one copy per paint. Shapes are anti-aliased here (GDI's own
 // rounded rectangles are jagged); text goes through GDI onto the same pixels.
 #include "graphics/color.h"
+#include "graphics/memory_dc.h"
 
 #include <windows.h>
 
@@ -13,13 +14,12 @@ namespace kit {
 
 class Canvas {
 public:
-    Canvas();
-    ~Canvas();
+    Canvas() = default;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
     bool Resize(int width, int height);  // keeps the buffer when the size holds
-    HDC Dc() const { return m_dc; }
+    HDC Dc() const { return m_surface.Dc(); }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -44,9 +44,7 @@ private:
     RECT Clipped(const RECT& rect) const;
     void SelectClipFor(const RECT& rect);
 
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_oldBitmap = nullptr;
+    MemoryDc m_surface;
     std::uint32_t* m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;
