@@ -33,8 +33,6 @@ RichEdit::~RichEdit()
 {
     if (m_native != nullptr)
         DestroyWindow(m_native);
-    if (m_brush != nullptr)
-        DeleteObject(m_brush);
 }
 
 Color RichEdit::Background() const
@@ -243,15 +241,13 @@ void RichEdit::OnNativeCommand(WORD code)
 HBRUSH RichEdit::OnControlColor(HDC dc)
 {
     const Color background = Background();
-    if (m_brush == nullptr || background != m_brushColor) {
-        if (m_brush != nullptr)
-            DeleteObject(m_brush);
-        m_brush = CreateSolidBrush(background.ToColorRef());
+    if (!m_brush || background != m_brushColor) {
+        m_brush.Reset(CreateSolidBrush(background.ToColorRef()));
         m_brushColor = background;
     }
     SetTextColor(dc, TextColor().ToColorRef());
     SetBkColor(dc, background.ToColorRef());
-    return m_brush;
+    return m_brush.Get();
 }
 
 LRESULT CALLBACK RichEdit::NativeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -307,9 +303,8 @@ void RichEdit::PaintHint()
     RECT client;
     GetClientRect(m_native, &client);
     const Color background = Background();
-    HBRUSH brush = CreateSolidBrush(background.ToColorRef());
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
+    const ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(background.ToColorRef()));
+    FillRect(dc, &client, brush.Get());
     RECT format = client;
     SendMessageW(m_native, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
     Window* window = OwnerWindow();

@@ -3,6 +3,7 @@
 // part of the skin. Caret, selection, clipboard, undo and Unicode typing are
 // the control's; the element adds the look, the hint text while empty, Tab
 // order, and the change event 161 once the program enabled it.
+#include "common/scoped_handle.h"
 #include "elements/element.h"
 
 namespace kit {
@@ -53,7 +54,7 @@ private:
 
     HWND m_native = nullptr;
     WNDPROC m_baseProc = nullptr;
-    HBRUSH m_brush = nullptr;
+    ScopedGdiObject<HBRUSH> m_brush;  // the background OnControlColor hands out
     Color m_brushColor;
     bool m_multiLine = false;
     bool m_autoWrap = false;

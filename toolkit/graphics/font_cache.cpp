@@ -25,13 +25,12 @@ LOGFONTW MakeLogFont(const std::wstring& face, int height, int weight)
 bool FaceDrawsChinese(HDC dc, const std::wstring& face)
 {
     LOGFONTW lf = MakeLogFont(face, 16, FW_NORMAL);
-    HFONT font = CreateFontIndirectW(&lf);
-    if (font == nullptr)
+    const ScopedGdiObject<HFONT> font(CreateFontIndirectW(&lf));
+    if (!font)
         return false;
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, font.Get());
     const bool ok = FontHasGlyphs(dc, kCjkProbe);
     SelectObject(dc, old);
-    DeleteObject(font);
     return ok;
 }
 
@@ -64,12 +63,8 @@ bool FontHasGlyphs(HDC dc, const std::wstring& text)
     return true;
 }
 
-FontCache::~FontCache() { Clear(); }
-
 void FontCache::Clear()
 {
-    for (auto& entry : m_fonts)
-        DeleteObject(entry.second);
     m_fonts.clear();
     m_faces.clear();
 }
@@ -84,14 +79,12 @@ std::wstring FontCache::ChosenFace(const std::vector<std::wstring>& faces)
     for (const wchar_t* fallback : kCjkFallbacks)
         candidates.emplace_back(fallback);
     std::wstring chosen = candidates.front();
-    HDC dc = CreateCompatibleDC(nullptr);
+    const ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
     for (const auto& face : candidates)
-        if (dc != nullptr && FaceDrawsChinese(dc, face)) {
+        if (dc && FaceDrawsChinese(dc.Get(), face)) {
             chosen = face;
             break;
         }
-    if (dc != nullptr)
-        DeleteDC(dc);
     m_faces.emplace(key, chosen);
     return chosen;
 }
@@ -104,13 +97,13 @@ HFONT FontCache::Get(const FontStyle& style, const DpiScale& scale)
         face + L"|" + std::to_wstring(height) + L"|" + std::to_wstring(style.weight);
     auto found = m_fonts.find(key);
     if (found != m_fonts.end())
-        return found->second;
+        return found->second.Get();
     LOGFONTW lf = MakeLogFont(face, height, style.weight);
     HFONT font = CreateFontIndirectW(&lf);
     if (font == nullptr)
         font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     else
-        m_fonts.emplace(key, font);
+        m_fonts.emplace(key, ScopedGdiObject<HFONT>(font));
     return font;
 }
 

@@ -2,6 +2,7 @@
 // Fonts as skins name them, made into GDI fonts for one DPI. Of the faces a
 // skin lists, the first one that can draw Chinese text is taken; after the
 // skin's own faces come the usual CJK faces of Windows and Linux.
+#include "common/scoped_handle.h"
 #include "graphics/dpi.h"
 
 #include <windows.h>
@@ -24,7 +25,7 @@ FontStyle DefaultFontStyle();
 class FontCache {
 public:
     FontCache() = default;
-    ~FontCache();
+    ~FontCache() = default;
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
 
@@ -34,7 +35,7 @@ public:
     void Clear();
 
 private:
-    std::map<std::wstring, HFONT> m_fonts;
+    std::map<std::wstring, ScopedGdiObject<HFONT>> m_fonts;
     std::map<std::wstring, std::wstring> m_faces;
 };
 
