@@ -54,9 +54,9 @@ Window::Window(const WindowStyle& style, std::unique_ptr<Element> root)
 
 Window::~Window()
 {
-    if (m_accessible != nullptr) {
+    if (m_accessible) {
         m_accessible->Detach();
-        m_accessible->Release();
+        m_accessible.reset();  // before the window goes: its teardown must not reach it
     }
     if (m_hwnd != nullptr)
         DestroyWindow(m_hwnd);
@@ -218,9 +218,9 @@ void Window::TearDown()
     // XRunXCGUI may be waiting in GetMessageW while this runs inside a message
     // another process sent: wake it so it sees the window is gone.
     PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
-    if (m_accessible != nullptr) {
+    if (m_accessible) {
         m_accessible->Detach();
-        CoDisconnectObject(m_accessible, 0);  // tools holding it get an error, not a crash
+        CoDisconnectObject(m_accessible.get(), 0);  // tools holding it get an error, not a crash
     }
 }
 
@@ -228,9 +228,9 @@ LRESULT Window::HandleObjectRequest(WPARAM wParam, LPARAM lParam)
 {
     if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT))
         return DefWindowProcW(m_hwnd, WM_GETOBJECT, wParam, lParam);
-    if (m_accessible == nullptr)
-        m_accessible = new AccessibleWindow(*this);
-    return LresultFromObject(__uuidof(IAccessible), wParam, m_accessible);
+    if (!m_accessible)
+        m_accessible.reset(new AccessibleWindow(*this));
+    return LresultFromObject(__uuidof(IAccessible), wParam, m_accessible.get());
 }
 
 bool Window::HandleInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)

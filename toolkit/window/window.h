@@ -1,6 +1,7 @@
 #pragma once
 // One toolkit window: a border-less native window whose client area the
 // element tree paints, the window's own event binders, and its life cycle.
+#include "common/com_apartment.h"
 #include "elements/element.h"
 #include "events/event_binders.h"
 #include "graphics/dpi.h"
@@ -84,7 +85,7 @@ private:
     EventBinders m_events;
     InputRouter m_input;
     Painter m_painter;
-    AccessibleWindow* m_accessible = nullptr;
+    ComRef<AccessibleWindow> m_accessible;  // made at the first request of a tool
 };
 
 // The message an accessibility tool's default action posts to the window.
