@@ -33,15 +33,9 @@ bool WindowMessageAccepts(int message, const unsigned char paramDesc[4])
            SameDescription(paramDesc, xcgui_detail::kMessageParams);
 }
 
-EventBinders::~EventBinders()
-{
-    for (CEventBase* binder : m_binders)
-        binder->Release();
-}
-
 bool EventBinders::Has(int eventCode) const
 {
-    for (const CEventBase* binder : m_binders)
+    for (const Owned& binder : m_binders)
         if (binder->m_nEventCode == eventCode)
             return true;
     return false;

@@ -3,6 +3,8 @@
 // registration on and released when their element or window is deleted.
 #include "toolkit/xcgui.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -14,11 +16,14 @@ bool WindowMessageAccepts(int message, const unsigned char paramDesc[4]);
 class EventBinders {
 public:
     EventBinders() = default;
-    ~EventBinders();
     EventBinders(const EventBinders&) = delete;
     EventBinders& operator=(const EventBinders&) = delete;
 
-    void Add(CEventBase* binder) { m_binders.push_back(binder); }
+    void Add(CEventBase* binder)
+    {
+        Owned owned(binder);
+        m_binders.push_back(std::move(owned));
+    }
     bool Has(int eventCode) const;
 
     struct Outcome {
@@ -34,7 +39,7 @@ public:
         Outcome outcome;
         const size_t count = m_binders.size();  // binders added by a handler wait for the next event
         for (size_t i = 0; i < count && !outcome.handled; ++i) {
-            CEventBase* binder = m_binders[i];
+            CEventBase* binder = m_binders[i].get();
             if (binder->m_nEventCode != params.eventCode)
                 continue;
             binder->m_params = params;
@@ -48,7 +53,13 @@ public:
     }
 
 private:
-    std::vector<CEventBase*> m_binders;
+    // A binder was made on the program's side of the API and goes by its own
+    // Release.
+    struct ReleaseBinder {
+        void operator()(CEventBase* binder) const { binder->Release(); }
+    };
+    using Owned = std::unique_ptr<CEventBase, ReleaseBinder>;
+    std::vector<Owned> m_binders;
 };
 
 }  // namespace kit
