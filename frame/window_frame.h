@@ -4,6 +4,7 @@
 // forwarded to the window as message 2124, message loop, toolkit shut-down.
 #include "toolkit/xcgui.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -41,22 +42,26 @@ void CALLBACK ForwardTimerTick(HWND window, UINT message, UINT_PTR timerId, DWOR
 void StartTimerTicks(UINT_PTR timerId, UINT periodMs);
 void StopTimerTicks(UINT_PTR timerId);
 
-// Binding: create the binder, ask the toolkit, register or destroy it.
+// A binder until the toolkit takes it.
+template <class Binder>
+using PendingBinder = std::unique_ptr<Binder, ReleaseEventBinder>;
+
+// Binding: create the binder, ask the toolkit, hand it over or let it go.
 template <class T, class Fn>
 void BindElementEvent(HELE element, int eventCode, T* target, Fn handler, const char* name)
 {
-    auto* binder = new CEventEle<Fn>(eventCode, target, handler, name);
-    if (!XEle_RegEventTest(eventCode, binder->m_paramDesc) || !XEle_RegEventEx(element, binder))
-        binder->Release();
+    PendingBinder<CEventEle<Fn>> binder(new CEventEle<Fn>(eventCode, target, handler, name));
+    if (XEle_RegEventTest(eventCode, binder->m_paramDesc) && XEle_RegEventEx(element, binder.get()))
+        binder.release();  // the element's now
 }
 
 template <class T>
 void BindWindowEvent(HWINDOW window, int message, T* target,
                      int (T::*handler)(WPARAM, LPARAM, BOOL*), const char* name)
 {
-    auto* binder = new CEventWnd<T>(message, target, handler, name);
-    if (!XWnd_RegEventTest(message, binder->m_paramDesc) || !XWnd_RegEventEx(window, binder))
-        binder->Release();
+    PendingBinder<CEventWnd<T>> binder(new CEventWnd<T>(message, target, handler, name));
+    if (XWnd_RegEventTest(message, binder->m_paramDesc) && XWnd_RegEventEx(window, binder.get()))
+        binder.release();  // the window's now
 }
 
 // One line per binding; the handler's text is its registered name,

@@ -107,6 +107,12 @@ protected:
     ~CEventBase() = default;  // destroyed through Release only
 };
 
+// Owns a binder on either side of the API: it goes by its own Release, the
+// program's allocator and the toolkit's being the binder's own business.
+struct ReleaseEventBinder {
+    void operator()(CEventBase* binder) const { binder->Release(); }
+};
+
 namespace xcgui_detail {
 // Parameter descriptions: one byte per own parameter (1 an integer, 2 a
 // message parameter); the element and the handled flag are not counted.

@@ -4,6 +4,8 @@
 #include "graphics/canvas.h"
 #include "window/window.h"
 
+#include "common/screen_dc.h"
+
 #include <oleacc.h>
 
 #include <algorithm>
@@ -18,12 +20,11 @@ constexpr int kDefaultRadius = 6;
 
 int LineHeight(HWND control, HFONT font)
 {
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
+    const ScopedWindowDc dc(control);
+    HGDIOBJ old = SelectObject(dc.Get(), font);
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    GetTextMetricsW(dc.Get(), &metrics);
+    SelectObject(dc.Get(), old);
     return metrics.tmHeight;
 }
 
@@ -298,8 +299,8 @@ LRESULT RichEdit::OnNativeMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void RichEdit::PaintHint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_native, &ps);
+    const ScopedPaint paint(m_native);
+    const HDC dc = paint.Dc();
     RECT client;
     GetClientRect(m_native, &client);
     const Color background = Background();
@@ -315,7 +316,6 @@ void RichEdit::PaintHint()
     DrawTextW(dc, m_hint.c_str(), static_cast<int>(m_hint.size()), &format,
               DT_NOPREFIX | (m_multiLine ? DT_WORDBREAK : DT_SINGLELINE));
     SelectObject(dc, old);
-    EndPaint(m_native, &ps);
 }
 
 void RichEdit::Paint(Canvas& canvas, const PaintState& state) const

@@ -55,10 +55,7 @@ public:
 private:
     // A binder was made on the program's side of the API and goes by its own
     // Release.
-    struct ReleaseBinder {
-        void operator()(CEventBase* binder) const { binder->Release(); }
-    };
-    using Owned = std::unique_ptr<CEventBase, ReleaseBinder>;
+    using Owned = std::unique_ptr<CEventBase, ReleaseEventBinder>;
     std::vector<Owned> m_binders;
 };
 

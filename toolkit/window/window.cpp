@@ -5,6 +5,8 @@
 #include "elements/rich_edit.h"
 #include "window/first_paint_mark.h"
 
+#include "common/screen_dc.h"
+
 #include <oleacc.h>
 #include <windowsx.h>
 
@@ -285,10 +287,10 @@ LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     switch (message) {
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        m_painter.Paint(*this, dc, ps.rcPaint);
-        EndPaint(m_hwnd, &ps);
+        {
+            const ScopedPaint paint(m_hwnd);
+            m_painter.Paint(*this, paint.Dc(), paint.Area());
+        }
         if (!m_painted) {
             m_painted = true;
             MarkFirstPaint(m_hwnd);
