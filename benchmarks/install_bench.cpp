@@ -37,8 +37,11 @@ namespace {
 // timed on its own. Then the click, to the finish.
 double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
 {
+    // Renamed, not copied: the bytes the timed steps read are not still
+    // being written back to the disk.
     const std::wstring folder = GetProgramFolderW();
-    if (!CopyFileW((folder + L"\\update.zip").c_str(), (folder + L"\\published.zip").c_str(), FALSE) ||
+    if (!MoveFileExW((folder + L"\\update.zip").c_str(), (folder + L"\\published.zip").c_str(),
+                     MOVEFILE_REPLACE_EXISTING) ||
         !SetFirstDownload(L"file:///" + folder + L"\\published.zip")) {
         std::fprintf(stderr, "install_bench: the package could not be published beside the bench\n");
         return -1;
@@ -55,6 +58,13 @@ double TimeUpdaterInstall(std::optional<UpdatePublicKey> key)
     QueryPerformanceCounter(&end);
     if (key)
         std::printf("RESULT download_end_check %.6f\n", Seconds(start, end));
+    // What the download wrote reaches the disk before the click is timed.
+    ScopedHandle downloaded(CreateFileW((folder + L"\\update.zip").c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    if (downloaded)
+        FlushFileBuffers(downloaded.Get());
+    downloaded.Reset();
     finished = finished && flow.Step() == "download";
     BOOL handled = FALSE;
     QueryPerformanceCounter(&start);
