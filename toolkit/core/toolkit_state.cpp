@@ -85,10 +85,8 @@ void Toolkit::Flush()
 
 bool Toolkit::Start()
 {
-    if (!m_comStarted) {
-        const HRESULT hr = CoInitialize(nullptr);
-        m_comStarted = SUCCEEDED(hr);  // S_FALSE too: balanced by CoUninitialize
-    }
+    if (!m_com)
+        m_com.emplace();
     return true;
 }
 
@@ -103,10 +101,7 @@ void Toolkit::Shutdown()
     m_resources = std::make_shared<ResourceTable>();
     m_assignedIds.clear();
     m_nextAssignedId = 100000;
-    if (m_comStarted) {
-        CoUninitialize();
-        m_comStarted = false;
-    }
+    m_com.reset();
 }
 
 }  // namespace kit

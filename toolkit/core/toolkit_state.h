@@ -5,8 +5,11 @@
 #include "core/handle_table.h"
 #include "graphics/font_cache.h"
 
+#include "common/com_apartment.h"
+
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,7 @@ private:
     std::vector<std::unique_ptr<Window>> m_windows;
     std::vector<std::unique_ptr<Window>> m_retired;
     int m_busy = 0;
-    bool m_comStarted = false;
+    std::optional<ComApartment> m_com;  // from Start to Shutdown: the image decoder needs it
     std::wstring m_lastLoadError;
 };
 
