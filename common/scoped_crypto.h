@@ -5,24 +5,15 @@
 
 #include <bcrypt.h>
 
-struct AlgorithmProviderTraits {
-    using Handle = BCRYPT_ALG_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct AlgorithmProviderTraits : NullIsInvalid<BCRYPT_ALG_HANDLE> {
     static void Close(Handle h) { BCryptCloseAlgorithmProvider(h, 0); }
 };
 
-struct CryptoKeyTraits {
-    using Handle = BCRYPT_KEY_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct CryptoKeyTraits : NullIsInvalid<BCRYPT_KEY_HANDLE> {
     static void Close(Handle h) { BCryptDestroyKey(h); }
 };
 
-struct HashTraits {
-    using Handle = BCRYPT_HASH_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct HashTraits : NullIsInvalid<BCRYPT_HASH_HANDLE> {
     static void Close(Handle h) { BCryptDestroyHash(h); }
 };
 

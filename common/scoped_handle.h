@@ -57,37 +57,33 @@ struct FindHandleTraits {
     static void Close(Handle h) { FindClose(h); }
 };
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
+// Handles for which Windows reports failure with null only.
+template <typename H>
+struct NullIsInvalid {
+    using Handle = H;
     static Handle Invalid() { return nullptr; }
     static bool IsValid(Handle h) { return h != nullptr; }
+};
+
+struct RegistryKeyTraits : NullIsInvalid<HKEY> {
     static void Close(Handle h) { RegCloseKey(h); }
 };
 
 // Memory that Windows allocates for the caller to free with LocalFree (a
 // security descriptor, a system message).
-struct LocalMemoryTraits {
-    using Handle = HLOCAL;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct LocalMemoryTraits : NullIsInvalid<HLOCAL> {
     static void Close(Handle h) { LocalFree(h); }
 };
 
 // GDI objects (brushes, fonts, bitmaps, regions). One still selected into a
 // DC is not deleted: the DC's own object goes back in first.
 template <typename Object>
-struct GdiObjectTraits {
-    using Handle = Object;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
-    static void Close(Handle h) { DeleteObject(h); }
+struct GdiObjectTraits : NullIsInvalid<Object> {
+    static void Close(Object h) { DeleteObject(h); }
 };
 
 // A DC made by CreateCompatibleDC (one from GetDC goes back by ReleaseDC).
-struct MemoryDcTraits {
-    using Handle = HDC;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct MemoryDcTraits : NullIsInvalid<HDC> {
     static void Close(Handle h) { DeleteDC(h); }
 };
 

@@ -21,10 +21,7 @@ struct Object {
     std::vector<CEventBase*> binders;
 };
 
-struct WindowTraits {
-    using Handle = HWND;
-    static Handle Invalid() { return nullptr; }
-    static bool IsValid(Handle h) { return h != nullptr; }
+struct WindowTraits : NullIsInvalid<HWND> {
     static void Close(Handle h) { DestroyWindow(h); }
 };
 
